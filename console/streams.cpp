@@ -1,0 +1,177 @@
+#include "console/streams.h"
+
+#include <cstring>
+
+#include "console/number.h"
+#include "platform/platform.h"
+
+namespace console {
+namespace {
+
+constexpr int kEndOfInput = -1;
+constexpr unsigned char kEndOfFileMark = 0x1A;
+constexpr unsigned char kBlankLimit = 32;  // bytes 0..32 separate tokens
+constexpr unsigned char kCR = 0x0D;
+constexpr unsigned char kLF = 0x0A;
+
+struct OutputStream {
+  bool open;
+  bool console;
+  std::size_t held;
+  unsigned char buffer[kStreamBufferSize];
+};
+
+struct InputStream {
+  bool open;
+  bool ended;
+  std::size_t filled;
+  std::size_t next;
+  unsigned char buffer[kStreamBufferSize];
+};
+
+OutputStream output;
+InputStream input;
+std::int32_t recorded_code;
+
+bool OpenOutput() noexcept {
+  const platform::OutputKind kind = platform::OpenStandardOutput();
+  if (kind == platform::OutputKind::kUnavailable ||
+      kind == platform::OutputKind::kUndetermined) {
+    recorded_code = kOutputUnavailable;
+    return false;
+  }
+  output.console = kind == platform::OutputKind::kCharacterDevice;
+  output.held = 0;
+  output.open = true;
+  return true;
+}
+
+// The buffer is emptied whether or not the request succeeds, so bytes that
+// failed to leave are never sent later.
+bool SendBuffer() noexcept {
+  const std::int32_t error =
+      platform::WriteStandardOutput(output.buffer, output.held);
+  output.held = 0;
+  if (error != 0) {
+    recorded_code = error;
+    return false;
+  }
+  return true;
+}
+
+int TakeByte() noexcept {
+  if (!input.open) {
+    if (!platform::OpenStandardInput()) {
+      recorded_code = kInputUnavailable;
+      return kEndOfInput;
+    }
+    input = InputStream{.open = true, .ended = false, .filled = 0, .next = 0,
+                        .buffer = {}};
+  }
+  if (input.ended) return kEndOfInput;
+  if (input.next == input.filled) {
+    const platform::ReadResult result =
+        platform::ReadStandardInput(input.buffer, kStreamBufferSize);
+    if (result.error != 0) {
+      recorded_code = result.error;
+      return kEndOfInput;  // the next take asks again
+    }
+    if (result.count == 0) {
+      input.ended = true;
+      return kEndOfInput;
+    }
+    input.filled = result.count;
+    input.next = 0;
+  }
+  if (input.buffer[input.next] == kEndOfFileMark) {
+    input.ended = true;  // the mark stays unconsumed, and nothing more is read
+    return kEndOfInput;
+  }
+  return input.buffer[input.next++];
+}
+
+// Only a byte that has just been delivered is ever given back.
+void GiveBack() noexcept { --input.next; }
+
+bool IsBlank(int byte) noexcept { return byte <= kBlankLimit; }
+
+}  // namespace
+
+std::int32_t RecordedCode() noexcept { return recorded_code; }
+
+std::int32_t TakeRecordedCode() noexcept {
+  const std::int32_t code = recorded_code;
+  recorded_code = 0;
+  return code;
+}
+
+void Append(std::string_view bytes) noexcept {
+  if (!output.open && !OpenOutput()) return;
+  const auto* next = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t left = bytes.size();
+  while (left >= kStreamBufferSize - output.held) {
+    const std::size_t room = kStreamBufferSize - output.held;
+    std::memcpy(output.buffer + output.held, next, room);
+    output.held = kStreamBufferSize;
+    next += room;
+    left -= room;
+    if (!SendBuffer()) return;  // the rest of this append is lost
+  }
+  std::memcpy(output.buffer + output.held, next, left);
+  output.held += left;
+}
+
+void Push() noexcept {
+  if (output.open && output.console && output.held > 0) SendBuffer();
+}
+
+void SendHeldOutput() noexcept {
+  if (output.open && output.held > 0) SendBuffer();
+}
+
+std::int32_t ReadNumber() noexcept {
+  int byte;
+  do {
+    byte = TakeByte();
+    if (byte == kEndOfInput) return 0;
+  } while (IsBlank(byte));
+  GiveBack();
+
+  unsigned char token[kMaxTokenSize];
+  std::size_t size = 0;
+  while (size < kMaxTokenSize) {
+    byte = TakeByte();
+    if (byte == kEndOfInput) break;
+    if (IsBlank(byte)) {
+      GiveBack();
+      break;
+    }
+    token[size++] = static_cast<unsigned char>(byte);
+  }
+
+  if (const auto value = ConvertToken(token, size)) return *value;
+  recorded_code = kInvalidNumber;
+  return 0;
+}
+
+void SkipLine() noexcept {
+  for (;;) {
+    int byte = TakeByte();
+    if (byte == kEndOfInput || byte == kLF) return;
+    if (byte == kCR) {
+      byte = TakeByte();
+      if (byte == kEndOfInput || byte == kLF) return;
+      GiveBack();
+    }
+  }
+}
+
+void CloseStreams() noexcept {
+  if (output.open && output.held > 0) {
+    platform::WriteStandardOutput(output.buffer, output.held);
+  }
+  output = OutputStream{};
+  input = InputStream{};
+}
+
+}  // namespace console

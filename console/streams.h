@@ -1,0 +1,45 @@
+#pragma once
+/// The two standard streams beneath the console operations, and the error code
+/// they record. Output is held in a 128-byte buffer that is sent the moment it
+/// fills; input is taken through a 128-byte buffer refilled one read request at
+/// a time. Nothing here allocates or throws: a failure is recorded as a code,
+/// which the operations check once at their end.
+
+#include <cstdint>
+#include <string_view>
+
+namespace console {
+
+inline constexpr std::size_t kStreamBufferSize = 128;
+
+/// Codes of their own, beside the OS's error numbers.
+inline constexpr std::int32_t kInputUnavailable = 104;
+inline constexpr std::int32_t kOutputUnavailable = 105;
+inline constexpr std::int32_t kInvalidNumber = 106;
+
+/// The recorded error code: 0 while nothing has failed.
+std::int32_t RecordedCode() noexcept;
+/// Returns the recorded code and sets it back to 0.
+std::int32_t TakeRecordedCode() noexcept;
+
+/// Appends bytes to the output stream, opening it first if need be. Every time
+/// the buffer becomes full it is sent with one write request.
+void Append(std::string_view bytes) noexcept;
+/// On a console, sends whatever the buffer holds; elsewhere does nothing.
+void Push() noexcept;
+/// Sends whatever the buffer holds, whatever kind of stream it is.
+void SendHeldOutput() noexcept;
+
+/// Reads one number: crosses blanks (bytes 0..32), collects a token of at
+/// most 32 bytes and converts it. End of input before a token gives 0; a token
+/// that is no valid integer records code 106 and gives 0.
+std::int32_t ReadNumber() noexcept;
+/// Consumes input up to and including the next LF, or to end of input. A CR
+/// ends nothing by itself.
+void SkipLine() noexcept;
+
+/// The shutdown of both streams: sends the held output without recording a
+/// failure, and leaves both streams not open, as at start.
+void CloseStreams() noexcept;
+
+}  // namespace console

@@ -1,0 +1,4 @@
+// The program takes no arguments and reads no environment.
+#include "driver/run.h"
+
+int main() { driver::RunProgram(); }

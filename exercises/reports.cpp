@@ -1,0 +1,82 @@
+#include "exercises/reports.h"
+
+#include "console/messages.h"
+#include "console/operations.h"
+
+namespace exercises {
+namespace {
+
+// Index of the first element that `better` prefers to every earlier one.
+template <typename Better>
+std::int32_t FindExtreme(const std::int32_t* elements, std::int32_t count,
+                         Better better) {
+  std::int32_t position = 0;
+  for (std::int32_t i = 1; i < count; ++i) {
+    if (better(elements[i], elements[position])) position = i;
+  }
+  return position;
+}
+
+// Whether every adjacent pair satisfies `in_order`; the scan stops at the
+// first pair that does not.
+template <typename InOrder>
+bool EveryPair(const std::int32_t* elements, std::int32_t count,
+               InOrder in_order) {
+  for (std::int32_t i = 0; i + 1 < count; ++i) {
+    if (!in_order(elements[i], elements[i + 1])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void PrintArray(const std::int32_t* elements, std::int32_t count) {
+  for (std::int32_t i = 0; i < count; ++i) {
+    console::WriteLabelled(console::ToConsoleText(console::kListingLabel),
+                           elements[i]);
+  }
+}
+
+std::int32_t SumOfElements(const std::int32_t* elements, std::int32_t count) {
+  std::uint32_t sum = 0;
+  for (std::int32_t i = 0; i < count; ++i) {
+    sum += static_cast<std::uint32_t>(elements[i]);
+  }
+  return static_cast<std::int32_t>(sum);
+}
+
+void ReportMaximum(const std::int32_t* elements, std::int32_t count) {
+  using namespace console;
+  if (count < 1) return;
+  const std::int32_t position = FindExtreme(
+      elements, count, [](std::int32_t a, std::int32_t b) { return a > b; });
+  WriteLabelled(ToConsoleText(kMaximumLabel), elements[position]);
+  WriteLabelled(ToConsoleText(kMaximumPositionLabel), position + 1);
+}
+
+void ReportMinimum(const std::int32_t* elements, std::int32_t count) {
+  using namespace console;
+  if (count < 1) return;
+  const std::int32_t position = FindExtreme(
+      elements, count, [](std::int32_t a, std::int32_t b) { return a < b; });
+  WriteLabelled(ToConsoleText(kMinimumLabel), elements[position]);
+  WriteLabelled(ToConsoleText(kMinimumPositionLabel), position + 1);
+}
+
+void ReportOrder(const std::int32_t* elements, std::int32_t count) {
+  using namespace console;
+  if (count < 2) return;
+  const bool ascending = EveryPair(
+      elements, count, [](std::int32_t a, std::int32_t b) { return a < b; });
+  const bool descending = EveryPair(
+      elements, count, [](std::int32_t a, std::int32_t b) { return a > b; });
+  if (ascending) {
+    WriteCaption(ToConsoleText(kAscendingVerdict));
+  } else if (descending) {
+    WriteCaption(ToConsoleText(kDescendingVerdict));
+  } else {
+    WriteCaption(ToConsoleText(kUnorderedVerdict));
+  }
+}
+
+}  // namespace exercises

@@ -1,0 +1,113 @@
+#include "platform/platform.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace platform {
+namespace {
+
+constexpr int kInput = 0;
+constexpr int kOutput = 1;
+constexpr int kError = 2;
+
+bool IsOpen(int fd) noexcept { return fcntl(fd, F_GETFD) != -1; }
+
+// Every byte goes out: an interrupted call is repeated, a short one continued.
+std::int32_t WriteAll(int fd, const void* bytes, std::size_t size) noexcept {
+  const auto* next = static_cast<const unsigned char*>(bytes);
+  while (size > 0) {
+    const ssize_t written = write(fd, next, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    next += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return 0;
+}
+
+const char* FileName(const char* path) noexcept {
+  const char* slash = std::strrchr(path, '/');
+  return slash != nullptr ? slash + 1 : path;
+}
+
+}  // namespace
+
+void StartUp() noexcept { std::signal(SIGPIPE, SIG_IGN); }
+
+OutputKind OpenStandardOutput() noexcept {
+  if (!IsOpen(kOutput)) return OutputKind::kUnavailable;
+  struct stat status;
+  if (fstat(kOutput, &status) != 0) return OutputKind::kUndetermined;
+  return S_ISCHR(status.st_mode) ? OutputKind::kCharacterDevice
+                                 : OutputKind::kOther;
+}
+
+bool OpenStandardInput() noexcept { return IsOpen(kInput); }
+
+ReadResult ReadStandardInput(unsigned char* buffer, std::size_t size) noexcept {
+  for (;;) {
+    const ssize_t count = read(kInput, buffer, size);
+    if (count >= 0) return {static_cast<std::size_t>(count), 0};
+    if (errno == EINTR) continue;
+    if (errno == EPIPE) return {0, 0};
+    return {0, errno};
+  }
+}
+
+std::int32_t WriteStandardOutput(const unsigned char* bytes,
+                                 std::size_t size) noexcept {
+  return WriteAll(kOutput, bytes, size);
+}
+
+void WriteStandardError(const char* bytes, std::size_t size) noexcept {
+  WriteAll(kError, bytes, size);
+}
+
+std::uint32_t ClockSeed() noexcept {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const auto nanoseconds =
+      static_cast<std::uint64_t>(now.tv_sec) * 1000000000u +
+      static_cast<std::uint64_t>(now.tv_nsec);
+  return static_cast<std::uint32_t>(nanoseconds);
+}
+
+CodeLocation LocateCode(const void* address) noexcept {
+  CodeLocation location{};
+  Dl_info info{};
+  if (dladdr(address, &info) != 0 && info.dli_fbase != nullptr) {
+    location.offset = static_cast<std::uint32_t>(
+        reinterpret_cast<std::uintptr_t>(address) -
+        reinterpret_cast<std::uintptr_t>(info.dli_fbase));
+  }
+  // The running file's own name: a renamed copy reports its new name.
+  char path[4096];
+  const ssize_t size = readlink("/proc/self/exe", path, sizeof path - 1);
+  const char* name = "";
+  if (size > 0) {
+    path[size] = '\0';
+    name = FileName(path);
+  } else if (info.dli_fname != nullptr) {
+    name = FileName(info.dli_fname);
+  }
+  const std::size_t length = std::min(std::strlen(name), kMaxModuleName);
+  std::memcpy(location.module_name, name, length);
+  return location;
+}
+
+void ConvertToOem(char*, std::size_t) noexcept {}
+
+void ExitProcess(int status) noexcept { std::exit(status); }
+
+}  // namespace platform
