@@ -1,0 +1,86 @@
+// The message table and the converter, checked against glibc's own codecs.
+#include <iconv.h>
+
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "console/code_page.h"
+#include "console/messages.h"
+
+namespace {
+
+std::string Recode(std::string_view bytes, const char* from, const char* to) {
+  iconv_t codec = iconv_open(to, from);
+  EXPECT_NE(codec, reinterpret_cast<iconv_t>(-1)) << from << " -> " << to;
+  std::string in(bytes), out(bytes.size() * 4 + 4, '\0');
+  char* in_at = in.data();
+  char* out_at = out.data();
+  std::size_t in_left = in.size(), out_left = out.size();
+  EXPECT_NE(iconv(codec, &in_at, &in_left, &out_at, &out_left),
+            static_cast<std::size_t>(-1));
+  iconv_close(codec);
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+template <std::size_t N>
+void ExpectMessage(const console::Message<N>& message, std::string_view utf8) {
+  SCOPED_TRACE(std::string(utf8));
+  const std::string_view held(message.bytes.data(), N);
+  EXPECT_EQ(Recode(held, "CP1251", "UTF-8"), utf8);
+  const console::ConsoleText<N> shown = console::ToConsoleText(message);
+  EXPECT_EQ(Recode(shown, "CP866", "UTF-8"), utf8);
+  EXPECT_EQ(Recode(held, "CP1251", "CP866"), std::string_view(shown));
+  EXPECT_EQ(std::string_view(message.bytes.data(), N), held)
+      << "the constant itself must not change";
+}
+
+TEST(Messages, HeldInWindows1251AndShownInCodePage866) {
+  using namespace console;
+  ExpectMessage(kDimensionPrompt, "Укажите размерность массива ");
+  ExpectMessage(kMethodPrompt,
+                "Укажите способ ввода (1: С клавиатуры 2: Датчиком случайных "
+                "чисел) ");
+  ExpectMessage(kElementPrompt, "Элемент равен ");
+  ExpectMessage(kSumLabel, "сумма равна ");
+  ExpectMessage(kMaximumLabel, "максимальное ");
+  ExpectMessage(kMinimumLabel, "миниамльное ");
+  ExpectMessage(kMaximumPositionLabel, "его номер ");
+  ExpectMessage(kMinimumPositionLabel, "его номер ");
+  ExpectMessage(kAscendingVerdict, "упор. по возрастанию");
+  ExpectMessage(kDescendingVerdict, "упор. по убыванию");
+  ExpectMessage(kUnorderedVerdict, "не упорядочен");
+  ExpectMessage(kListingLabel, "элемент массива равен ");
+  ExpectMessage(kDeletionPrompt, "номер удаляемого ");
+}
+
+TEST(Converter, MovesTheBasicCyrillicLettersAndNothingElse) {
+  for (int byte = 0; byte < 256; ++byte) {
+    SCOPED_TRACE(byte);
+    const auto converted = console::ToConsoleByte(static_cast<unsigned char>(byte));
+    if (byte >= 0xC0) {
+      const std::string one(1, static_cast<char>(byte));
+      EXPECT_EQ(std::string(1, static_cast<char>(converted)),
+                Recode(one, "CP1251", "CP866"));
+    } else {
+      EXPECT_EQ(converted, byte);  // ASCII, controls, and Ё ё № and the like
+    }
+  }
+}
+
+TEST(Converter, EmptyMessageGivesEmptyText) {
+  constexpr console::Message kEmpty{""};
+  EXPECT_EQ(std::string_view(console::ToConsoleText(kEmpty)), "");
+}
+
+TEST(Converter, ConvertingTwiceGarbles) {
+  // р (0xF0) becomes 0xE0, which a second pass would move again to 0xA0.
+  constexpr console::Message kEr{"\xF0"};
+  const auto once = console::ToConsoleText(kEr);
+  EXPECT_EQ(static_cast<unsigned char>(once.bytes[0]), 0xE0);
+  EXPECT_EQ(console::ToConsoleByte(0xE0), 0xA0);
+}
+
+}  // namespace

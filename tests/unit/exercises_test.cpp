@@ -1,0 +1,96 @@
+// The generator's sequence, the array limits and the deletion's moves.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "driver/failures.h"
+#include "exercises/array.h"
+#include "exercises/generator.h"
+#include "exercises/rearrange.h"
+#include "tests/unit/fake_platform.h"
+
+namespace {
+
+TEST(Generator, DrawsFromFixedSeeds) {
+  // seed <- seed * 134775813 + 1 (mod 2^32); value <- (seed * 10000) >> 32
+  const struct {
+    std::uint32_t seed;
+    std::uint32_t draws[3];
+  } cases[] = {
+      {0, {0, 313, 8610}},            // 0 -> 1 -> 134775814 -> ...
+      {1, {313, 8610, 2025}},
+      {12345, {3853, 2893, 797}},
+      {0x80000000, {5000, 5313, 3610}},  // -> 0x80000001: half of 10000
+      {0xFFFFFFFF, {9686, 2017, 5195}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seed);
+    exercises::Reseed(c.seed);
+    for (const std::uint32_t expected : c.draws) {
+      EXPECT_EQ(exercises::Draw(10000), expected);
+    }
+  }
+}
+
+TEST(CreateArray, Limits) {
+  const struct {
+    std::int32_t dimension;
+    const char* failure;  // nullptr: created
+  } cases[] = {
+      {-1, "ERangeError"},          {INT32_MIN, "ERangeError"},
+      {536870912, "ERangeError"},   {INT32_MAX, "ERangeError"},
+      {536870909, "EOutOfMemory"},  {536870911, "EOutOfMemory"},
+      {0, nullptr},                 {5, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dimension);
+    try {
+      const exercises::mas array = exercises::CreateArray(c.dimension);
+      EXPECT_EQ(c.failure, nullptr);
+      EXPECT_EQ(array == nullptr, c.dimension == 0);
+      for (std::int32_t i = 0; i < c.dimension; ++i) EXPECT_EQ(array[i], 0);
+    } catch (const driver::Exception& failure) {
+      ASSERT_NE(c.failure, nullptr);
+      EXPECT_STREQ(failure.ClassName(), c.failure);
+    }
+  }
+}
+
+TEST(DeleteElement, MovesOnlyInsideTheArray) {
+  const struct {
+    const char* position;
+    std::vector<std::int32_t> left;
+  } cases[] = {
+      {"1", {3, 2, 1}},           {"2", {4, 2, 1}},
+      {"4", {4, 3, 2}},           {"5", {4, 3, 2}},
+      {"2147483647", {4, 3, 2}},  {"0", {3, 2, 1}},
+      {"-5", {3, 2, 1}},          {"-2147483648", {4, 3, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.position);
+    fake::Reset();
+    fake::os.reads = {{std::string(c.position) + "\n"}};
+    // Exactly as long as the count, so a stray access shows under ASan.
+    std::vector<std::int32_t> elements{4, 3, 2, 1};
+    std::int32_t count = 4;
+    exercises::DeleteElement(elements.data(), count);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(std::vector<std::int32_t>(elements.begin(), elements.begin() + 3),
+              c.left);
+  }
+  fake::Reset();
+}
+
+TEST(DeleteElement, EmptyArrayStillAsks) {
+  fake::Reset();
+  fake::os.reads = {{"1\n"}};
+  std::int32_t count = 0;
+  exercises::DeleteElement(nullptr, count);
+  EXPECT_EQ(count, -1);
+  EXPECT_EQ(fake::os.read_requests, 1);
+  fake::Reset();
+}
+
+}  // namespace

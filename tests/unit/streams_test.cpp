@@ -1,0 +1,178 @@
+// The stream rules that a whole run shows only indirectly: request sizes and
+// counts, what a failure loses, and where reading stops.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "console/operations.h"
+#include "console/streams.h"
+#include "driver/failures.h"
+#include "tests/unit/fake_platform.h"
+
+namespace {
+
+using platform::OutputKind;
+
+class Streams : public ::testing::Test {
+ protected:
+  void SetUp() override { fake::Reset(); }
+  void TearDown() override { fake::Reset(); }
+};
+
+std::vector<std::size_t> RequestSizes() {
+  std::vector<std::size_t> sizes;
+  for (const std::string& request : fake::os.writes) sizes.push_back(request.size());
+  return sizes;
+}
+
+TEST_F(Streams, FullBufferLeavesAtOnceAndTheRestAtClose) {
+  console::Append(std::string(200, 'a'));
+  EXPECT_EQ(RequestSizes(), std::vector<std::size_t>{128});
+  console::Push();  // not a console: nothing more leaves
+  EXPECT_EQ(RequestSizes(), std::vector<std::size_t>{128});
+  console::CloseStreams();
+  EXPECT_EQ(RequestSizes(), (std::vector<std::size_t>{128, 72}));
+}
+
+TEST_F(Streams, HeldPlusAppendedMakesWholeRequests) {
+  console::Append(std::string(100, 'a'));
+  console::Append(std::string(300, 'b'));  // (100 + 300) div 128 = 3
+  EXPECT_EQ(RequestSizes(), (std::vector<std::size_t>{128, 128, 128}));
+  console::Append(std::string(111, 'c'));  // 16 held + 111 = 127: stays
+  EXPECT_EQ(fake::os.writes.size(), 3u);
+  console::Append("d");
+  EXPECT_EQ(fake::Written(), std::string(100, 'a') + std::string(300, 'b') +
+                                 std::string(111, 'c') + "d");
+}
+
+TEST_F(Streams, ConsoleSendsEachOperationBeforeItReturns) {
+  fake::os.output_kind = OutputKind::kCharacterDevice;
+  console::WritePrompt("abc");
+  console::WriteLabelled("x ", -5);
+  console::WriteCaption("end");
+  EXPECT_EQ(fake::os.writes,
+            (std::vector<std::string>{"abc", "x -5\r\n", "end\r\n"}));
+}
+
+TEST_F(Streams, FailedWriteLosesItsBufferAndTheRestOfTheAppend) {
+  fake::os.write_errors = {28};
+  console::Append(std::string(300, 'a'));
+  EXPECT_EQ(console::TakeRecordedCode(), 28);
+  EXPECT_TRUE(fake::os.writes.empty());
+  console::Append("b");
+  console::CloseStreams();
+  EXPECT_EQ(fake::Written(), "b");
+}
+
+TEST_F(Streams, UnavailableOutputRecords105AndIsTriedAgain) {
+  fake::os.output_kind = OutputKind::kUnavailable;
+  console::Append("lost");
+  EXPECT_EQ(console::TakeRecordedCode(), 105);
+  fake::os.output_kind = OutputKind::kUndetermined;
+  console::Append("lost");
+  EXPECT_EQ(console::TakeRecordedCode(), 105);
+  fake::os.output_kind = OutputKind::kOther;
+  console::Append("kept");
+  console::CloseStreams();
+  EXPECT_EQ(fake::Written(), "kept");
+}
+
+TEST_F(Streams, OperationFailureIsRaisedAsEInOutError) {
+  fake::os.write_errors = {32};
+  fake::os.output_kind = OutputKind::kCharacterDevice;
+  try {
+    console::WritePrompt("x");
+    FAIL() << "no failure raised";
+  } catch (const driver::EInOutError& failure) {
+    EXPECT_EQ(failure.Code(), 32);
+    EXPECT_EQ(failure.Message(), "I/O error 32");
+    EXPECT_NE(failure.Address(), nullptr);
+  }
+  EXPECT_EQ(console::RecordedCode(), 0) << "raising takes the code";
+}
+
+TEST_F(Streams, NumbersAndLineEnds) {
+  const struct {
+    std::string input;
+    std::vector<std::int32_t> numbers;
+  } cases[] = {
+      {"12 34\n56\n", {12, 56}},
+      {"12\t34\r\n56\r\n", {12, 56}},
+      {"5\r7\r\n9\n", {5, 9}},            // a lone CR ends no line
+      {"5\r7\r9\n", {5, 0}},              // ...so the skip runs to the LF
+      {"\n\n  \n\t 8\n", {8}},            // blank lines are crossed
+      {"42", {42, 0, 0}},                 // end of input in a token
+      {"42\x1A" "7\n", {42, 0}},          // 0x1A ends the input
+      {"+" + std::string(30, '0') + "12\n3\n", {1, 3}},  // cut at 32 bytes
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    fake::Reset();
+    fake::os.reads = {{c.input}};
+    for (const std::int32_t expected : c.numbers) {
+      EXPECT_EQ(console::ReadInteger(), expected);
+    }
+  }
+}
+
+TEST_F(Streams, InvalidTokenConsumesItsLineThenFails) {
+  for (const std::string& line :
+       {std::string("12abc rest"), std::string("1.5"), std::string(33, '1')}) {
+    SCOPED_TRACE(line);
+    fake::Reset();
+    fake::os.reads = {{line + "\n7\n"}};
+    try {
+      console::ReadInteger();
+      FAIL() << "no failure raised";
+    } catch (const driver::EInOutError& failure) {
+      EXPECT_EQ(failure.Message(), "Invalid numeric input");
+    }
+    EXPECT_EQ(console::ReadInteger(), 7);
+  }
+}
+
+TEST_F(Streams, LongLineSpansReadRequests) {
+  fake::os.reads = {{"3" + std::string(300, ' ') + "99\n4\n"}};
+  EXPECT_EQ(console::ReadInteger(), 3);
+  EXPECT_EQ(fake::os.read_requests, 3);  // 128 + 128 + the rest of the line
+  EXPECT_EQ(console::ReadInteger(), 4);
+}
+
+TEST_F(Streams, EndOfInputStopsReadRequests) {
+  EXPECT_EQ(console::ReadInteger(), 0);
+  EXPECT_EQ(console::ReadInteger(), 0);
+  console::WaitForEnter();
+  EXPECT_EQ(fake::os.read_requests, 1);
+}
+
+TEST_F(Streams, EndOfFileMarkIsNeverConsumed) {
+  fake::os.reads = {{"1\n\x1A" "2\n"}, {"3\n"}};
+  EXPECT_EQ(console::ReadInteger(), 1);
+  EXPECT_EQ(console::ReadInteger(), 0);
+  console::WaitForEnter();
+  EXPECT_EQ(fake::os.read_requests, 1);
+}
+
+TEST_F(Streams, FailedReadIsEndOfInputUntilTheNextRequest) {
+  // The failed request yields end of input; the line skip asks again and
+  // consumes the next line before the check ends the operation.
+  fake::os.reads = {{"", 5}, {"8\n"}, {"9\n"}};
+  try {
+    console::ReadInteger();
+    FAIL() << "no failure raised";
+  } catch (const driver::EInOutError& failure) {
+    EXPECT_EQ(failure.Code(), 5);
+    EXPECT_EQ(failure.Message(), "File access denied");
+  }
+  EXPECT_EQ(console::ReadInteger(), 9);
+}
+
+TEST_F(Streams, UnavailableInputRecords104) {
+  fake::os.input_available = false;
+  EXPECT_THROW(console::ReadInteger(), driver::EInOutError);
+  EXPECT_EQ(fake::os.read_requests, 0);
+}
+
+}  // namespace
