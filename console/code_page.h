@@ -26,7 +26,9 @@ template <std::size_t N>
 struct ConsoleText {
   std::array<char, N> bytes;
 
-  operator std::string_view() const noexcept { return {bytes.data(), N}; }
+  constexpr operator std::string_view() const noexcept {
+    return {bytes.data(), N};
+  }
 };
 
 /// The code page 866 form of one Windows-1251 byte. Only the 64 basic
@@ -38,7 +40,7 @@ constexpr unsigned char ToConsoleByte(unsigned char byte) noexcept {
 }
 
 template <std::size_t N>
-ConsoleText<N> ToConsoleText(const Message<N>& message) noexcept {
+constexpr ConsoleText<N> ToConsoleText(const Message<N>& message) noexcept {
   ConsoleText<N> text{message.bytes};
   for (char& byte : text.bytes) {
     byte = static_cast<char>(ToConsoleByte(static_cast<unsigned char>(byte)));

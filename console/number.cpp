@@ -8,10 +8,11 @@ constexpr std::uint64_t kNegativeDecimalLimit = 2147483648;  // -INT32_MIN
 constexpr std::uint64_t kHexLimit = 0xFFFFFFFF;              // any 32-bit pattern
 
 int DigitValue(unsigned char byte, bool hex) noexcept {
-  if (byte >= '0' && byte <= '9') return byte - '0';
-  if (hex && byte >= 'a' && byte <= 'f') return byte - 'a' + 10;
-  if (hex && byte >= 'A' && byte <= 'F') return byte - 'A' + 10;
-  return -1;
+  const unsigned decimal = byte - unsigned{'0'};
+  if (decimal <= 9) return static_cast<int>(decimal);
+  if (!hex) return -1;
+  const unsigned letter = (byte | 0x20u) - unsigned{'a'};  // either case
+  return letter <= 5 ? static_cast<int>(letter + 10) : -1;
 }
 
 bool IsHexMark(unsigned char byte) noexcept {
@@ -47,7 +48,8 @@ std::optional<std::int32_t> ConvertToken(const unsigned char* token,
   for (; at < size; ++at) {
     const int digit = DigitValue(token[at], hex);
     if (digit < 0) return std::nullopt;
-    // Stops before the product can leave 64 bits: the limit is below 2^32.
+    // Never past 64 bits: the magnitude is checked against a 32-bit limit
+    // after every digit.
     magnitude = magnitude * base + static_cast<std::uint64_t>(digit);
     if (magnitude > limit) return std::nullopt;
   }
@@ -58,18 +60,38 @@ std::optional<std::int32_t> ConvertToken(const unsigned char* token,
 }
 
 std::size_t FormatDecimal(std::int32_t value, char* out) noexcept {
-  char digits[kMaxDecimalSize];
-  std::size_t count = 0;
+  // Two digits at a time, from a table of the pairs 00..99, written from the
+  // last digit back.
+  static constexpr char kPairs[] =
+      "0001020304050607080910111213141516171819"
+      "2021222324252627282930313233343536373839"
+      "4041424344454647484950515253545556575859"
+      "6061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   auto magnitude = static_cast<std::uint32_t>(value);
   if (value < 0) magnitude = 0u - magnitude;
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
 
-  std::size_t size = 0;
-  if (value < 0) out[size++] = '-';
-  while (count > 0) out[size++] = digits[--count];
+  std::size_t digits = 1;
+  for (std::uint32_t power = 10; digits < 10 && magnitude >= power;
+       power *= 10) {
+    ++digits;
+  }
+  const std::size_t size = digits + (value < 0 ? 1 : 0);
+  if (value < 0) out[0] = '-';
+
+  char* at = out + size;
+  while (magnitude >= 100) {
+    const std::uint32_t pair = (magnitude % 100) * 2;
+    magnitude /= 100;
+    *--at = kPairs[pair + 1];
+    *--at = kPairs[pair];
+  }
+  if (magnitude >= 10) {
+    *--at = kPairs[magnitude * 2 + 1];
+    *--at = kPairs[magnitude * 2];
+  } else {
+    *--at = static_cast<char>('0' + magnitude);
+  }
   return size;
 }
 

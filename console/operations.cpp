@@ -28,10 +28,13 @@ void Check(const void* failure_address) {
 
 [[gnu::noinline]] void WriteLabelled(std::string_view text,
                                      std::int32_t value) {
-  char decimal[kMaxDecimalSize];
+  // The decimal form and the line end go out as one piece.
+  char tail[kMaxDecimalSize + kLineEnd.size()];
+  std::size_t size = FormatDecimal(value, tail);
+  tail[size++] = kLineEnd[0];
+  tail[size++] = kLineEnd[1];
   Append(text);
-  Append({decimal, FormatDecimal(value, decimal)});
-  Append(kLineEnd);
+  Append({tail, size});
   Push();
   Check(__builtin_return_address(0));
 }

@@ -109,6 +109,11 @@ void Append(std::string_view bytes) noexcept {
   if (!output.open && !OpenOutput()) return;
   const auto* next = reinterpret_cast<const unsigned char*>(bytes.data());
   std::size_t left = bytes.size();
+  if (left < kStreamBufferSize - output.held) {  // the common case: it fits
+    std::memcpy(output.buffer + output.held, next, left);
+    output.held += left;
+    return;
+  }
   while (left >= kStreamBufferSize - output.held) {
     const std::size_t room = kStreamBufferSize - output.held;
     std::memcpy(output.buffer + output.held, next, room);

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Times the program against the floor the stream rules impose, and reports its
+# peak memory. Usage: bench/run.sh [sizes...]   (default: 100000 1000000 10000000)
+# Needs python3 (to make the inputs) and GNU time (/usr/bin/time, package
+# "time"). Outputs go to a scratch directory that is removed at the end.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-bench"
+sizes=("$@")
+[ ${#sizes[@]} -gt 0 ] || sizes=(100000 1000000 10000000)
+runs=${BENCH_RUNS:-3}
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DARRAYS_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target arrays >/dev/null
+c++ -O2 -o "$build/floor" "$root/bench/floor.cpp"
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# Best wall time of $runs runs, in seconds; the peak RSS of the last, in KiB.
+measure() {  # measure INPUT OUTPUT COMMAND...
+  local input=$1 output=$2 best="" wall rss
+  shift 2
+  for _ in $(seq "$runs"); do
+    /usr/bin/time -f '%e %M' -o "$scratch/time" "$@" <"$input" >"$output"
+    read -r wall rss <"$scratch/time"
+    if [ -z "$best" ] || awk -v a="$wall" -v b="$best" 'BEGIN{exit !(a<b)}'; then best=$wall; fi
+  done
+  echo "$best $rss"
+}
+
+printf '| n | input | output MiB | program s | floor s | ratio | peak MiB | limit MiB |\n'
+printf '|---:|---|---:|---:|---:|---:|---:|---:|\n'
+for n in "${sizes[@]}"; do
+  for mode in typed generated; do
+    input="$scratch/$mode-$n.in"
+    python3 - "$n" "$mode" "$input" <<'PY'
+import random, sys
+n, mode, path = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+r = random.Random(n)
+with open(path, "w") as f:
+    if mode == "typed":
+        f.write(f"{n}\n1\n")
+        f.write("".join(f"{r.randint(-2**31, 2**31 - 1)}\n" for _ in range(n)))
+    else:
+        f.write(f"{n}\n2\n")
+    f.write("1\n\n")
+PY
+    read -r prog_s prog_kib < <(measure "$input" "$scratch/out" "$build/arrays")
+    bytes=$(stat -c %s "$scratch/out")
+    read -r floor_s _ < <(measure "$input" "$scratch/floor.out" "$build/floor" "$bytes")
+    awk -v n="$n" -v m="$mode" -v b="$bytes" -v p="$prog_s" -v f="$floor_s" -v k="$prog_kib" 'BEGIN {
+      printf "| %d | %s | %.0f | %.2f | %.2f | %.2f | %.1f | %.1f |\n",
+        n, m, b / 1048576, p, f, (f > 0 ? p / f : 0), k / 1024, (4 * n + 4 * 1048576) / 1048576 }'
+    rm -f "$scratch/out" "$scratch/floor.out" "$input"
+  done
+done
