@@ -1,0 +1,119 @@
+#pragma once
+/// What the program is expected to write, built in the tests from Russian
+/// text in UTF-8 and converted to code page 866 by glibc's iconv, an encoder
+/// independent of the program's own. Also the checks of a run's outcome.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "profile.h"
+#include "runner.h"
+
+namespace e2e {
+
+/// The messages, as the user is meant to read them (typos included).
+namespace text {
+inline constexpr std::string_view kDimension = "Укажите размерность массива ";
+inline constexpr std::string_view kMethod =
+    "Укажите способ ввода (1: С клавиатуры 2: Датчиком случайных чисел) ";
+inline constexpr std::string_view kElement = "Элемент равен ";
+inline constexpr std::string_view kSum = "сумма равна ";
+inline constexpr std::string_view kMaximum = "максимальное ";
+inline constexpr std::string_view kMinimum = "миниамльное ";
+inline constexpr std::string_view kPosition = "его номер ";
+inline constexpr std::string_view kAscending = "упор. по возрастанию";
+inline constexpr std::string_view kDescending = "упор. по убыванию";
+inline constexpr std::string_view kUnordered = "не упорядочен";
+inline constexpr std::string_view kListing = "элемент массива равен ";
+inline constexpr std::string_view kDeletion = "номер удаляемого ";
+}  // namespace text
+
+/// UTF-8 to code page 866 with iconv; throws if `utf8` has no such form.
+std::string Cp866(std::string_view utf8);
+
+/// Decimal form of a value as the program writes it.
+std::string Decimal(std::int32_t value);
+
+/// Input lines, each followed by LF.
+std::string Lines(std::initializer_list<std::string_view> lines);
+
+enum class Order { kAscending, kDescending, kUnordered };
+
+/// Expected standard output, one console operation at a time. Each operation
+/// is recorded with its size, since on a terminal each is one write request.
+class Dialogue {
+ public:
+  Dialogue& Prompt(std::string_view utf8);
+  Dialogue& Labelled(std::string_view utf8, std::int32_t value);
+  Dialogue& Caption(std::string_view utf8);
+
+  Dialogue& DimensionPrompt() { return Prompt(text::kDimension); }
+  Dialogue& MethodPrompt() { return Prompt(text::kMethod); }
+  Dialogue& TypedElements(std::size_t count);
+  Dialogue& GeneratedElements(const std::vector<std::int32_t>& values);
+  Dialogue& Sum(std::int32_t sum) { return Labelled(text::kSum, sum); }
+  Dialogue& Maximum(std::int32_t value, std::int32_t position);
+  Dialogue& Minimum(std::int32_t value, std::int32_t position);
+  Dialogue& Verdict(Order order);
+  Dialogue& Listing(const std::vector<std::int32_t>& values);
+  Dialogue& DeletionPrompt() { return Caption(text::kDeletion); }
+
+  const std::string& bytes() const { return bytes_; }
+  const std::vector<std::size_t>& operation_sizes() const { return sizes_; }
+
+ private:
+  void Add(std::string piece);
+
+  std::string bytes_;
+  std::vector<std::size_t> sizes_;
+};
+
+/// The dialogue of a completed run, worked out here from the values: the
+/// reports, the two sorted listings, and the deletion at `position` of the
+/// descending order. Positions below 1 act like 1, except the most negative
+/// one, whose k - 1 wraps and moves nothing; the count drops in every case.
+/// Without a position the dialogue ends at the deletion prompt.
+Dialogue ExpectedRun(std::vector<std::int32_t> values, bool typed,
+                     std::optional<std::int32_t> position);
+
+/// Compares bytes; on a mismatch shows both sides (decoded from code page 866,
+/// CR and LF made visible) around the first difference.
+testing::AssertionResult SameBytes(const char* actual_expr,
+                                   const char* expected_expr,
+                                   std::string_view actual,
+                                   std::string_view expected);
+#define EXPECT_BYTES(actual, expected) \
+  EXPECT_PRED_FORMAT2(::e2e::SameBytes, actual, expected)
+
+/// A run that completed: exit status 0, nothing on stderr.
+testing::AssertionResult Completed(const RunResult& run);
+
+/// A run that ended with one failure report of `class_name` whose second line
+/// is `message` (with its full stop), naming `module` (default: the program
+/// file's module name), with exit status 1. Stores the 8 hex digits of the
+/// address in `address` when given.
+testing::AssertionResult Failed(const RunResult& run, std::string_view class_name,
+                                std::string_view message,
+                                std::string* address = nullptr,
+                                const std::string* module = nullptr);
+
+inline constexpr std::string_view kInvalidNumber = "Invalid numeric input.";
+inline constexpr std::string_view kRangeCheck = "Range check error.";
+inline constexpr std::string_view kOutOfMemory = "Out of memory.";
+std::string IoErrorMessage(int code);
+
+/// Base of every case: fails at once when no program was given.
+class ProgramTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  static const Profile& profile() { return *TheTarget().profile; }
+};
+
+}  // namespace e2e

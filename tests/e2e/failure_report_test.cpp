@@ -1,0 +1,148 @@
+// How a failed run ends: one report of fixed form on stderr, status 1, and
+// stdout holding the dialogue up to the failure with nothing held back lost.
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "expected.h"
+
+namespace e2e {
+namespace {
+
+class FailureReport : public ProgramTest {};
+
+Dialogue UpToDeletion() {
+  return Dialogue()
+      .DimensionPrompt()
+      .MethodPrompt()
+      .TypedElements(3)
+      .Sum(9)
+      .Maximum(5, 1)
+      .Minimum(1, 2)
+      .Verdict(Order::kUnordered)
+      .Listing({1, 3, 5})
+      .Listing({5, 3, 1})
+      .DeletionPrompt();
+}
+
+TEST_F(FailureReport, BadInputAndArrayLimits) {
+  const Dialogue prompt = Dialogue().DimensionPrompt();
+  const struct {
+    const char* name;
+    std::string input;
+    Dialogue out;
+    std::string_view class_name;
+    std::string_view message;
+  } cases[] = {
+      {"letters at the dimension prompt", "abc\n", prompt, "EInOutError", kInvalidNumber},
+      {"beyond 32 bits at the dimension prompt", "2147483648\n1\n", prompt,
+       "EInOutError", kInvalidNumber},
+      {"letters at the input-method prompt", "3\nx\n",
+       Dialogue().DimensionPrompt().MethodPrompt(), "EInOutError", kInvalidNumber},
+      {"a decimal point at the second element", "3\n1\n5\n1.5\n3\n",
+       Dialogue().DimensionPrompt().MethodPrompt().TypedElements(2), "EInOutError",
+       kInvalidNumber},
+      {"letters at the deletion prompt", "3\n1\n5\n1\n3\nабв\n\n", UpToDeletion(),
+       "EInOutError", kInvalidNumber},
+      {"dimension -1", "-1\n1\n", prompt, "ERangeError", kRangeCheck},
+      {"dimension -2147483648", "-2147483648\n", prompt, "ERangeError", kRangeCheck},
+      {"dimension 2^29", "536870912\n1\n", prompt, "ERangeError", kRangeCheck},
+      {"dimension 2147483647", "2147483647\n", prompt, "ERangeError", kRangeCheck},
+      {"dimension 536870909", "536870909\n1\n", prompt, "EOutOfMemory", kOutOfMemory},
+      {"dimension 536870910", "536870910\n", prompt, "EOutOfMemory", kOutOfMemory},
+      {"dimension 536870911", "536870911\n", prompt, "EOutOfMemory", kOutOfMemory},
+  };
+  for (const Stdout kind : {Stdout::kPipe, Stdout::kFile, Stdout::kPty}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", stdout on " + std::string(NameOf(kind)));
+      const RunResult run = RunProgram({.input = c.input, .stdout_kind = kind});
+      EXPECT_TRUE(Failed(run, c.class_name, c.message));
+      if (kind != Stdout::kPty || profile().pty_bytes_exact) {
+        EXPECT_BYTES(run.out, c.out.bytes());
+      }
+    }
+  }
+}
+
+bool BuiltWithAddressSanitizer(const std::string& program_file) {
+  return ReadWholeFile(program_file).find("AddressSanitizer") != std::string::npos;
+}
+
+TEST_F(FailureReport, StorageTheSystemRefusesIsOutOfMemory) {
+  if (!profile().address_space_limit_applies) {
+    GTEST_SKIP() << "an address-space limit does not reach the program here";
+  }
+  if (BuiltWithAddressSanitizer(ProgramFile())) {
+    GTEST_SKIP() << "AddressSanitizer cannot start under an address-space limit";
+  }
+  // 100,000,000 elements need 400 MB; the limit leaves room to start.
+  const RunResult run = RunProgram({.input = "100000000\n1\n",
+                             .address_space_limit = rlim_t{256} << 20});
+  EXPECT_TRUE(Failed(run, "EOutOfMemory", kOutOfMemory));
+  EXPECT_BYTES(run.out, Dialogue().DimensionPrompt().bytes());
+}
+
+TEST_F(FailureReport, StreamsThatFail) {
+  const std::string dialogue = Lines({"3", "1", "5", "1", "3", "2", ""});
+  const struct {
+    const char* name;
+    RunOptions options;
+    bool needs_closed_fds;
+    int code;
+    std::string out;
+  } cases[] = {
+      {"stdout closed", {.input = dialogue, .stdout_kind = Stdout::kClosed}, true,
+       105, ""},
+      {"stdin closed", {.stdin_kind = Stdin::kClosed}, true, 104,
+       Dialogue().DimensionPrompt().bytes()},
+      {"stdin a directory", {.stdin_kind = Stdin::kDirectory}, false,
+       profile().read_directory_error, Dialogue().DimensionPrompt().bytes()},
+      {"stdout on /dev/full", {.input = dialogue, .stdout_kind = Stdout::kDevFull},
+       false, profile().disk_full_error, ""},
+      // The first write request comes when the third element prompt fills
+      // the buffer.
+      {"stdout a pipe without reader",
+       {.input = dialogue, .stdout_kind = Stdout::kPipeWithoutReader}, false,
+       profile().broken_pipe_error, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needs_closed_fds && !profile().standard_fds_can_be_closed) continue;
+    const RunResult run = RunProgram(c.options);
+    EXPECT_TRUE(Failed(run, "EInOutError", IoErrorMessage(c.code)));
+    EXPECT_BYTES(run.out, c.out);
+  }
+}
+
+TEST_F(FailureReport, ARenamedCopyReportsItsNewName) {
+  TempDir dir;
+  const std::string file_name =
+      "renamed_" + std::filesystem::path(ProgramFile()).filename().string();
+  const std::string copy = dir.path() + "/" + file_name;
+  std::filesystem::copy_file(ProgramFile(), copy);
+  std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
+
+  const RunResult run = RunProgram({.input = "abc\n", .command = CommandFor(copy)});
+  const std::string module = profile().module_name(copy);
+  EXPECT_EQ(module, file_name);
+  EXPECT_TRUE(Failed(run, "EInOutError", kInvalidNumber, nullptr, &module));
+}
+
+TEST_F(FailureReport, AddressNamesTheFailingCallSite) {
+  std::string dimension_read;
+  std::string dimension_read_again;
+  std::string deletion_read;
+  ASSERT_TRUE(Failed(RunProgram({.input = "abc\n"}), "EInOutError", kInvalidNumber,
+                     &dimension_read));
+  ASSERT_TRUE(Failed(RunProgram({.input = "-$\n"}), "EInOutError", kInvalidNumber,
+                     &dimension_read_again));
+  ASSERT_TRUE(Failed(RunProgram({.input = Lines({"3", "1", "5", "1", "3", "abc"})}),
+                     "EInOutError", kInvalidNumber, &deletion_read));
+  EXPECT_EQ(dimension_read, dimension_read_again);
+  EXPECT_NE(dimension_read, deletion_read);
+}
+
+}  // namespace
+}  // namespace e2e

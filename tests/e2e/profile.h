@@ -1,0 +1,55 @@
+#pragma once
+/// What the end-to-end cases expect from the platform that the program runs
+/// on. Everything that differs between a native POSIX build and the Windows
+/// build run under wine lives in Profile; the cases read nothing else.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace e2e {
+
+struct Profile {
+  std::string_view name;
+
+  // Error numbers that the program passes on unchanged from the platform.
+  std::int32_t disk_full_error;       // stdout on /dev/full
+  std::int32_t broken_pipe_error;     // stdout a pipe whose reader is gone
+  std::int32_t read_directory_error;  // stdin opened on a directory
+
+  // The module name that the failure report shows for a program file.
+  std::string (*module_name)(std::string_view program_file);
+
+  // The program can be started with fd 0 or fd 1 closed and sees that.
+  bool standard_fds_can_be_closed;
+  // On a pseudo-terminal the program's bytes arrive unchanged.
+  bool pty_bytes_exact;
+  // /proc/<pid>/syscall of the started process shows read(0, ...) while the
+  // program waits for input.
+  bool stdin_read_is_visible;
+  // strace of the started process shows the program's write requests on
+  // fds 1 and 2 as they are made.
+  bool write_requests_are_traceable;
+  // An RLIMIT_AS set before exec limits the program's array storage.
+  bool address_space_limit_applies;
+};
+
+/// The profile named `name` ("posix", "wine"), or nullptr.
+const Profile* FindProfile(std::string_view name);
+
+/// What the test binary was told to run (set once, from the command line).
+struct Target {
+  const Profile* profile = nullptr;
+  std::vector<std::string> command;  // one or more words; the last names the program file
+};
+
+Target& TheTarget();
+
+/// The program file: the last word of the command.
+const std::string& ProgramFile();
+
+/// The command with its program file replaced by `program_file`.
+std::vector<std::string> CommandFor(const std::string& program_file);
+
+}  // namespace e2e
