@@ -17,8 +17,13 @@ set(CPACK_PACKAGE_NAME arrays)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "exercises on one array of integers, in a Russian console dialogue")
-set(CPACK_PACKAGE_DESCRIPTION
-    "The program asks for an array's dimension, fills the array from the keyboard or with pseudo-random numbers, and reports the sum, the maximum and minimum with their positions, the order, the sorted listings and the array after deleting one element. Its dialogue is in Russian, in code page 866 with CR LF line ends; run it under luit -encoding CP866 on a UTF-8 terminal.")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "The program asks for an array's dimension, fills the array from the\n"
+  "keyboard or with pseudo-random numbers, and reports the sum, the maximum\n"
+  "and the minimum with their positions, the order, the sorted listings and\n"
+  "the array after deleting one element. Its dialogue is in Russian, in code\n"
+  "page 866 with CR LF line ends: on a UTF-8 terminal, run it under\n"
+  "luit -encoding CP866.")
 set(CPACK_PACKAGE_CONTACT "${ARRAYS_PACKAGE_MAINTAINER}")
 set(CPACK_STRIP_FILES OFF)
 

@@ -1,0 +1,70 @@
+# Shared by the install tests: runs an installed arrays on a short keyboard
+# dialogue and on a bad answer, and compares every byte it writes.
+# Sourced; defines check_dialogue BINARY SCRATCH_DIR.
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Text given in UTF-8, one line an argument; each line gets CR LF and the
+# whole is converted to code page 866, which is what the program writes.
+cp866_lines() {
+  for line in "$@"; do printf '%s\r\n' "$line"; done | iconv -f UTF-8 -t CP866
+}
+
+check_dialogue() {
+  bin=$1 dir=$2
+  # Dimension 2, typed in, elements 1 and 2, delete position 1 (the maximum
+  # of the descending order), Enter.
+  printf '2\n1\n1\n2\n1\n\n' >"$dir/input"
+  {
+    printf '%s' 'Укажите размерность массива ' \
+      'Укажите способ ввода (1: С клавиатуры 2: Датчиком случайных чисел) ' \
+      'Элемент равен ' 'Элемент равен ' | iconv -f UTF-8 -t CP866
+    cp866_lines 'сумма равна 3' 'максимальное 2' 'его номер 2' \
+      'миниамльное 1' 'его номер 1' 'упор. по возрастанию' \
+      'элемент массива равен 1' 'элемент массива равен 2' \
+      'элемент массива равен 2' 'элемент массива равен 1' \
+      'номер удаляемого ' 'элемент массива равен 1'
+  } >"$dir/expected"
+
+  status=0
+  "$bin" <"$dir/input" >"$dir/stdout" 2>"$dir/stderr" || status=$?
+  [ "$status" -eq 0 ] || fail "$bin exited with status $status (want 0)"
+  [ ! -s "$dir/stderr" ] || fail "$bin wrote to stderr: $(cat "$dir/stderr")"
+  if ! cmp -s "$dir/expected" "$dir/stdout"; then
+    echo "want:" >&2; od -c "$dir/expected" >&2
+    echo "got:" >&2; od -c "$dir/stdout" >&2
+    fail "$bin: the dialogue's output differs"
+  fi
+
+  # A failure report names the program by its file name, wherever it lies.
+  status=0
+  printf 'abc\n' | "$bin" >"$dir/stdout" 2>"$dir/stderr" || status=$?
+  [ "$status" -eq 1 ] || fail "$bin on 'abc': status $status (want 1)"
+  printf '%s' 'Укажите размерность массива ' | iconv -f UTF-8 -t CP866 >"$dir/expected"
+  cmp -s "$dir/expected" "$dir/stdout" ||
+    fail "$bin on 'abc': stdout should hold only the dimension prompt"
+  name=$(basename "$bin")
+  printf 'Exception EInOutError in module %s at ########.\r\nInvalid numeric input.\r\n\r\n' \
+    "$name" >"$dir/expected"
+  # The address depends on the build: compare its form, not its value.
+  LC_ALL=C sed 's/ at [0-9A-F]\{8\}\.\r$/ at ########.\r/' "$dir/stderr" >"$dir/stderr.masked"
+  if ! cmp -s "$dir/expected" "$dir/stderr.masked"; then
+    echo "want:" >&2; od -c "$dir/expected" >&2
+    echo "got:" >&2; od -c "$dir/stderr" >&2
+    fail "$bin on 'abc': the failure report differs"
+  fi
+}
+
+# Exit 77 (a skip for ctest) when a tool is missing, except under CI, where
+# every tool must be there.
+need() {
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+      if [ "${CI:-}" = true ]; then
+        fail "$tool is not installed (it must be under CI)"
+      fi
+      echo "SKIP: $tool is not installed"
+      exit 77
+    fi
+  done
+}

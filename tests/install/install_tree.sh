@@ -1,0 +1,23 @@
+#!/bin/sh
+# cmake --install puts the program into bin/ and the manual page into
+# share/man/man1/, and the installed program runs.
+# Usage: install_tree.sh CMAKE BUILD_DIR CONFIG MAN_PAGE SCRATCH_DIR
+set -eu
+cmake=$1 build=$2 config=$3 page=$4 scratch=$5
+. "$(dirname "$0")/dialogue.sh"
+
+rm -rf "$scratch" && mkdir -p "$scratch"
+prefix=$scratch/prefix
+"$cmake" --install "$build" --config "$config" --prefix "$prefix" >"$scratch/install.log" 2>&1 ||
+  { cat "$scratch/install.log" >&2; fail "cmake --install failed"; }
+
+[ -x "$prefix/bin/arrays" ] || fail "bin/arrays is missing or not executable"
+[ -f "$prefix/share/man/man1/arrays.1" ] || fail "share/man/man1/arrays.1 is missing"
+cmp -s "$page" "$prefix/share/man/man1/arrays.1" ||
+  fail "the installed manual page differs from $page"
+# Nothing else: a stray test binary or library would end up in the package.
+extra=$(cd "$prefix" && find . -type f ! -path ./bin/arrays ! -path ./share/man/man1/arrays.1)
+[ -z "$extra" ] || fail "unexpected installed files: $extra"
+
+check_dialogue "$prefix/bin/arrays" "$scratch"
+echo "PASS: installed into $prefix"
