@@ -59,7 +59,9 @@ bool SendBuffer() noexcept {
   return true;
 }
 
-int TakeByte() noexcept {
+// Opens the stream, refills the buffer or meets the end of input: everything
+// a take needs beyond handing out the next buffered byte.
+[[gnu::noinline]] int TakeByteSlowly() noexcept {
   if (!input.open) {
     if (!platform::OpenStandardInput()) {
       recorded_code = kInputUnavailable;
@@ -88,6 +90,17 @@ int TakeByte() noexcept {
     return kEndOfInput;
   }
   return input.buffer[input.next++];
+}
+
+inline int TakeByte() noexcept {
+  if (input.next < input.filled) [[likely]] {
+    const unsigned char byte = input.buffer[input.next];
+    if (byte != kEndOfFileMark) {
+      ++input.next;
+      return byte;
+    }
+  }
+  return TakeByteSlowly();
 }
 
 // Only a byte that has just been delivered is ever given back.

@@ -1,4 +1,5 @@
 // The generator's sequence, the array limits and the deletion's moves.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -91,6 +92,39 @@ TEST(DeleteElement, EmptyArrayStillAsks) {
   EXPECT_EQ(count, -1);
   EXPECT_EQ(fake::os.read_requests, 1);
   fake::Reset();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SortIntegers, AgreesWithAComparisonSort) {
+  std::uint32_t state = 12345;
+  auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+  const struct {
+    const char* name;
+    std::size_t size;
+    std::uint32_t mask;  // narrows the values: duplicates and shared bytes
+  } cases[] = {
+      {"empty", 0, ~0u},         {"one", 1, ~0u},
+      {"small", 200, ~0u},       {"full range", 100000, ~0u},
+      {"few values", 100000, 0x7}, {"shared high bytes", 100000, 0x800000FF},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::int32_t> values(c.size);
+    for (std::int32_t& value : values) {
+      value = static_cast<std::int32_t>(next() & c.mask);
+    }
+    if (c.size > 2) {
+      values[0] = INT32_MIN;
+      values[1] = INT32_MAX;
+    }
+    std::vector<std::int32_t> expected = values;
+    std::sort(expected.begin(), expected.end());
+    exercises::SortIntegers(values.data(), static_cast<std::int32_t>(c.size));
+    EXPECT_EQ(values, expected);
+  }
 }
 
 }  // namespace
