@@ -14,7 +14,11 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DARRAYS_BUILD_TESTS=OFF
 cmake --build "$build" -j"$(nproc)" --target arrays >/dev/null
 c++ -O2 -o "$build/floor" "$root/bench/floor.cpp"
 
-scratch=$(mktemp -d)
+# Outputs are regular files in memory where possible, so the disk's write-back
+# does not blur the comparison; BENCH_DIR picks another place.
+scratch_parent=${BENCH_DIR:-/dev/shm}
+[ -d "$scratch_parent" ] && [ -w "$scratch_parent" ] || scratch_parent=${TMPDIR:-/tmp}
+scratch=$(mktemp -d "$scratch_parent/arrays-bench.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
 # Best wall time of $runs runs, in seconds; the peak RSS of the last, in KiB.

@@ -71,11 +71,15 @@ std::size_t FormatDecimal(std::int32_t value, char* out) noexcept {
   auto magnitude = static_cast<std::uint32_t>(value);
   if (value < 0) magnitude = 0u - magnitude;
 
-  std::size_t digits = 1;
-  for (std::uint32_t power = 10; digits < 10 && magnitude >= power;
-       power *= 10) {
-    ++digits;
-  }
+  // Digits from the bit length: 1233 / 4096 is just above log10(2), so the
+  // estimate is the count or one more, and one comparison settles it.
+  static constexpr std::uint32_t kPowers[] = {
+      0, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
+      1000000000};
+  const int bits = 32 - __builtin_clz(magnitude | 1);
+  const int estimate = (bits * 1233) >> 12;
+  const std::size_t digits =
+      static_cast<std::size_t>(estimate + 1 - (magnitude < kPowers[estimate]));
   const std::size_t size = digits + (value < 0 ? 1 : 0);
   if (value < 0) out[0] = '-';
 

@@ -49,8 +49,11 @@ TEST(FormatDecimal, Forms) {
   const struct {
     std::int32_t value;
     const char* form;
-  } cases[] = {{0, "0"}, {9, "9"}, {-1, "-1"}, {1000, "1000"},
-               {INT32_MAX, "2147483647"}, {INT32_MIN, "-2147483648"}};
+  } cases[] = {{0, "0"},       {9, "9"},         {10, "10"},
+               {99, "99"},     {100, "100"},     {-1, "-1"},
+               {-10, "-10"},   {999999999, "999999999"},
+               {1000000000, "1000000000"},       {INT32_MAX, "2147483647"},
+               {INT32_MIN, "-2147483648"}};
   for (const auto& c : cases) {
     char out[console::kMaxDecimalSize];
     EXPECT_EQ(std::string(out, console::FormatDecimal(c.value, out)), c.form);
