@@ -1,0 +1,461 @@
+// Runs the built program under the fault shim (fault_shim.cpp) with one
+// reference dialogue: once undisturbed, to learn its read and write requests,
+// then once for every request with exactly that one failing, and with
+// interrupted, short and broken requests that must change nothing.
+//
+// Usage: arrays_faults PROGRAM SHIM [gtest flags]
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+extern char** environ;
+
+namespace {
+
+std::string program_path;
+std::string shim_path;
+
+constexpr std::size_t kBlock = 128;  // the program's stream buffer size
+
+// Dimension 20, typed values (signs, hexadecimal, text after the number,
+// blank lines, a lone CR, a line longer than one read request), a deletion,
+// and a last line without a line end for the final wait. The input spans five
+// read requests (the last one finds the end), whose edges fall in a line skip,
+// between a token and its line end, and at the start of the wait; the output
+// spans seventeen write requests.
+const char kReferenceInput[] =
+    "20 is the dimension; the rest of this line is never looked at\n"
+    "1\n"
+    "17\n"
+    "-4\n"
+    "$1F\n"
+    "\n"
+    "   \t  0x7fffffff\n"
+    "-2147483648\n"
+    "0\n"
+    "+12 and a comment that makes this line longer than one read request, "
+    "so that skipping it takes more than one request to reach its end\n"
+    "12\n"
+    "-$10\n"
+    "999\n"
+    "3\r\n"
+    "3\r\n"
+    "\n\n\n"
+    "-1 ends this line with a lone CR\r and this is still the same line\n"
+    "0X1f\n"
+    "42\n"
+    "7\n"
+    "100000\n"
+    "-100000\n"
+    "5\n"
+    "8 is the last element\n"
+    "5 is the position to delete, counted in the descending order\n"
+    "and this line, without a line end, is the final Enter";
+
+struct Request {
+  char kind;       // 'R' for a read on fd 0, 'W' for a write on fd 1,
+                   // 'E' for a write on fd 2
+  long asked;      // bytes asked for
+  long result;     // bytes moved, or -1
+  int error;       // errno of a failed try
+};
+
+struct Outcome {
+  std::string out;
+  std::string err;
+  int status = -1;
+  std::vector<Request> requests;  // refused EINTR tries left out
+
+  // Nothing reaches stdout once the report has begun on stderr.
+  bool ReportComesLast() const {
+    bool reported = false;
+    for (const Request& r : requests) {
+      if (r.kind == 'E') reported = true;
+      if (r.kind == 'W' && reported) return false;
+    }
+    return true;
+  }
+
+  std::vector<Request> Of(char kind) const {
+    std::vector<Request> found;
+    for (const Request& r : requests) {
+      if (r.kind == kind) found.push_back(r);
+    }
+    return found;
+  }
+};
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), {}};
+}
+
+void WriteWholeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << bytes;
+}
+
+class FaultTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char pattern[] = "/tmp/arrays-faults-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr) << std::strerror(errno);
+    dir_ = pattern;
+    reference_input_ = dir_ + "/reference.txt";
+    WriteWholeFile(reference_input_, kReferenceInput);
+  }
+
+  static void TearDownTestSuite() {
+    for (const char* name : {"/reference.txt", "/short.txt", "/out", "/err",
+                             "/log"}) {
+      unlink((dir_ + name).c_str());
+    }
+    rmdir(dir_.c_str());
+  }
+
+  void SetUp() override {
+    ASSERT_FALSE(program_path.empty() || shim_path.empty())
+        << "usage: arrays_faults PROGRAM SHIM";
+  }
+
+  // Runs the program on `input` with the shim and the given FAULT_ settings.
+  // Standard output goes to a regular file, or to /dev/null (a character
+  // device, so that every operation sends its own bytes at once) when
+  // `to_device` is set; then only the request log tells what was written.
+  static Outcome Run(const std::vector<std::string>& settings,
+                     const std::string& input, bool to_device = false) {
+    const std::string out = dir_ + "/out";
+    const std::string err = dir_ + "/err";
+    const std::string log = dir_ + "/log";
+    unlink(log.c_str());
+
+    std::vector<std::string> env;
+    std::string asan_options = "verify_asan_link_order=0";
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string entry = *e;
+      if (entry.rfind("FAULT_", 0) == 0 || entry.rfind("LD_PRELOAD=", 0) == 0) {
+        continue;
+      }
+      if (entry.rfind("ASAN_OPTIONS=", 0) == 0) {
+        asan_options = entry.substr(13) + ":" + asan_options;
+        continue;
+      }
+      env.push_back(entry);
+    }
+    env.push_back("ASAN_OPTIONS=" + asan_options);
+    env.push_back("LD_PRELOAD=" + shim_path);
+    env.push_back("FAULT_LOG=" + log);
+    for (const std::string& s : settings) env.push_back("FAULT_" + s);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1,
+                                     to_device ? "/dev/null" : out.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::string path = program_path;
+    char* argv[] = {path.data(), nullptr};
+    pid_t pid;
+    const int spawned =
+        posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+
+    Outcome outcome;
+    if (spawned != 0) {
+      ADD_FAILURE() << "cannot start " << path << ": " << std::strerror(spawned);
+      return outcome;
+    }
+    int wait_status = 0;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (waitpid(pid, &wait_status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &wait_status, 0);
+        ADD_FAILURE() << "the program did not end within 10 s";
+        return outcome;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (WIFEXITED(wait_status)) {
+      outcome.status = WEXITSTATUS(wait_status);
+    } else {
+      ADD_FAILURE() << "the program was ended by signal "
+                    << WTERMSIG(wait_status);
+    }
+    if (!to_device) outcome.out = ReadWholeFile(out);
+    outcome.err = ReadWholeFile(err);
+
+    std::istringstream lines(ReadWholeFile(log));
+    Request r;
+    while (lines >> r.kind >> r.asked >> r.result >> r.error) {
+      if (r.result < 0 && r.error == EINTR) continue;
+      outcome.requests.push_back(r);
+    }
+    if (outcome.requests.empty()) {
+      ADD_FAILURE() << "the shim saw no request: is the program linked "
+                       "dynamically, and does it call read and write?";
+    }
+    return outcome;
+  }
+
+  static Outcome Reference() {
+    Outcome reference = Run({}, reference_input_);
+    EXPECT_EQ(reference.status, 0);
+    EXPECT_EQ(reference.err, "");
+    return reference;
+  }
+
+  // The report for an I/O failure, with the failure address left out.
+  static void ExpectReport(const std::string& err, const std::string& message) {
+    const std::string name = program_path.substr(program_path.rfind('/') + 1);
+    const std::string head = "Exception EInOutError in module " + name + " at ";
+    const std::string tail = ".\r\n" + message + ".\r\n\r\n";
+    ASSERT_EQ(err.size(), head.size() + 8 + tail.size()) << err;
+    EXPECT_EQ(err.substr(0, head.size()), head);
+    EXPECT_EQ(err.substr(head.size(), 8).find_first_not_of("0123456789ABCDEF"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.substr(head.size() + 8), tail);
+  }
+
+  static std::string dir_;
+  static std::string reference_input_;
+};
+
+std::string FaultTest::dir_;
+std::string FaultTest::reference_input_;
+
+TEST_F(FaultTest, ReferenceRunFillsSeveralRequestsEachWay) {
+  const Outcome reference = Reference();
+  const auto reads = reference.Of('R');
+  const auto writes = reference.Of('W');
+  EXPECT_EQ(reads.size(), 5u);
+  EXPECT_EQ(reads.back().result, 0);
+  ASSERT_GE(writes.size(), 10u);
+  // To a file the output leaves in blocks of 128 bytes and the rest once at
+  // the end, so the last request is the shutdown's.
+  for (std::size_t i = 0; i + 1 < writes.size(); ++i) {
+    EXPECT_EQ(writes[i].asked, static_cast<long>(kBlock)) << "request " << i + 1;
+  }
+  ASSERT_NE(reference.out.size() % kBlock, 0u)
+      << "choose a dialogue whose output does not fill its last block";
+  EXPECT_EQ(writes.back().asked,
+            static_cast<long>(reference.out.size() % kBlock));
+}
+
+// A failed read request makes its take yield end of input and records the
+// error, but the end does not last: the operation in progress finishes, and
+// if the failure came while reading the number, the line skip after it makes
+// a new request before the check ends the run. What the dialogue wrote before
+// that operation is all of stdout: held bytes are sent before the report.
+TEST_F(FaultTest, EveryReadRequestFailingInTurnEndsTheRunWithItsReport) {
+  const Outcome reference = Reference();
+  // Where stdout is a character device each operation sends its own bytes, so
+  // the log tells how much the dialogue had written before each read request.
+  const Outcome console = Run({}, reference_input_, /*to_device=*/true);
+  ASSERT_EQ(console.status, 0);
+  std::vector<std::size_t> written_before_read;
+  std::size_t written = 0;
+  for (const Request& r : console.requests) {
+    if (r.kind == 'W') written += static_cast<std::size_t>(r.result);
+    if (r.kind == 'R') written_before_read.push_back(written);
+  }
+  ASSERT_EQ(written, reference.out.size());
+  ASSERT_EQ(written_before_read.size(), reference.Of('R').size());
+  // Where each request of the reference input is made: 1 by the dimension
+  // read's first take, 3 between the token "3" and its line end, both while
+  // reading a number; 2 and 4 in line skips; 5 in the final wait.
+  const bool kAsksAgain[] = {true, false, true, false, false};
+  ASSERT_EQ(written_before_read.size(), std::size(kAsksAgain));
+
+  for (std::size_t n = 1; n <= written_before_read.size(); ++n) {
+    SCOPED_TRACE("read request " + std::to_string(n) + " fails with EIO");
+    const Outcome run = Run({"READ_FAIL=" + std::to_string(n),
+                             "ERRNO=" + std::to_string(EIO)},
+                            reference_input_);
+    EXPECT_EQ(run.status, 1);
+    ExpectReport(run.err, "File access denied");
+    EXPECT_TRUE(run.ReportComesLast());
+    EXPECT_EQ(run.out, reference.out.substr(0, written_before_read[n - 1]));
+    const auto reads = run.Of('R');
+    ASSERT_EQ(reads.size(), n + kAsksAgain[n - 1]);
+    EXPECT_EQ(reads[n - 1].result, -1);
+    if (kAsksAgain[n - 1]) {
+      EXPECT_GT(reads[n].result, 0);
+    }
+  }
+}
+
+// The output of one console operation, cut into the appends that make it: the
+// text, then for a labelled line the decimal form, then the line end.
+std::vector<std::size_t> AppendEnds(const std::string& bytes, std::size_t begin,
+                                    std::size_t end) {
+  std::vector<std::size_t> ends{end};
+  if (end - begin >= 2 && bytes.compare(end - 2, 2, "\r\n") == 0) {
+    end -= 2;
+    ends.insert(ends.begin(), end);
+    std::size_t digits = end;
+    while (digits > begin && std::isdigit(static_cast<unsigned char>(bytes[digits - 1]))) {
+      --digits;
+    }
+    if (digits < end) {
+      if (digits > begin && bytes[digits - 1] == '-') --digits;
+      if (digits > begin) ends.insert(ends.begin(), digits);
+    }
+  }
+  return ends;
+}
+
+// A failed write request loses the 128 bytes it carried and the rest of the
+// append that filled them; the later appends of the same operation still go
+// into the buffer, and they are sent just before the report. Only the last
+// request, the shutdown's, fails without a report and with status 0.
+TEST_F(FaultTest, EveryWriteRequestFailingInTurnEndsTheRunWithItsReport) {
+  const Outcome reference = Reference();
+  const std::size_t count = reference.Of('W').size();
+  const Outcome console = Run({}, reference_input_, /*to_device=*/true);
+  ASSERT_EQ(console.status, 0);
+  std::vector<std::size_t> operation_ends;
+  std::size_t written = 0;
+  for (const Request& r : console.Of('W')) {
+    written += static_cast<std::size_t>(r.result);
+    operation_ends.push_back(written);
+  }
+  ASSERT_EQ(written, reference.out.size());
+
+  for (std::size_t n = 1; n <= count; ++n) {
+    SCOPED_TRACE("write request " + std::to_string(n) + " fails with ENOSPC");
+    const Outcome run = Run({"WRITE_FAIL=" + std::to_string(n),
+                             "ERRNO=" + std::to_string(ENOSPC)},
+                            reference_input_);
+    const std::size_t sent = (n - 1) * kBlock;
+    if (n == count) {
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(run.out, reference.out.substr(0, sent));
+      continue;
+    }
+    EXPECT_EQ(run.status, 1);
+    ExpectReport(run.err, "I/O error 28");
+    EXPECT_TRUE(run.ReportComesLast());
+
+    const std::size_t last_byte = sent + kBlock - 1;
+    std::size_t begin = 0;
+    std::size_t operation = 0;
+    while (operation_ends[operation] <= last_byte) begin = operation_ends[operation++];
+    std::size_t failed_append_end = 0;
+    for (std::size_t e : AppendEnds(reference.out, begin, operation_ends[operation])) {
+      if (e > last_byte) {
+        failed_append_end = e;
+        break;
+      }
+    }
+    EXPECT_EQ(run.out,
+              reference.out.substr(0, sent) +
+                  reference.out.substr(failed_append_end,
+                                       operation_ends[operation] - failed_append_end));
+  }
+}
+
+struct ErrorCase {
+  const char* setting;
+  int error;
+  const char* message;
+};
+
+// The OS's error number reaches the report unchanged; the codes 2 to 5 have
+// texts of their own (4 is EINTR here, which the program retries).
+TEST_F(FaultTest, ErrorNumberOfTheFailedRequestNamesTheReport) {
+  const ErrorCase cases[] = {
+      {"READ_FAIL=1", ENOENT, "File not found"},
+      {"READ_FAIL=2", ESRCH, "Invalid filename"},
+      {"WRITE_FAIL=2", EIO, "File access denied"},
+      {"READ_FAIL=1", EBADF, "I/O error 9"},
+      {"WRITE_FAIL=3", EFBIG, "I/O error 27"},
+      {"WRITE_FAIL=1", EPIPE, "I/O error 32"},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(std::string(c.setting) + " with error " + std::to_string(c.error));
+    const Outcome run =
+        Run({c.setting, "ERRNO=" + std::to_string(c.error)}, reference_input_);
+    EXPECT_EQ(run.status, 1);
+    ExpectReport(run.err, c.message);
+  }
+}
+
+// Interrupted and partial requests are the ordinary life of a descriptor: the
+// program retries and goes on, and the dialogue comes out byte for byte.
+TEST_F(FaultTest, InterruptedAndShortRequestsLeaveTheDialogueUnchanged) {
+  const Outcome reference = Reference();
+  const std::vector<std::vector<std::string>> cases = {
+      {"EINTR=1"},
+      {"SHORT_WRITE=3"},
+      {"SHORT_WRITE=1"},
+      {"SHORT_READ=5"},
+      {"EINTR=1", "SHORT_WRITE=7", "SHORT_READ=3"},
+  };
+  for (const auto& settings : cases) {
+    std::string trace;
+    for (const std::string& s : settings) trace += s + " ";
+    SCOPED_TRACE(trace);
+    const Outcome run = Run(settings, reference_input_);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, reference.out);
+  }
+}
+
+// A broken pipe on standard input is end of input, not a failure: the run
+// goes on exactly as if the input had ended where the broken request began.
+TEST_F(FaultTest, BrokenPipeOnReadIsEndOfInput) {
+  const Outcome reference = Reference();
+  const auto reads = reference.Of('R');
+  const std::string short_input = dir_ + "/short.txt";
+  std::size_t delivered = 0;
+  for (std::size_t n = 1; n <= reads.size(); ++n) {
+    SCOPED_TRACE("read request " + std::to_string(n) + " fails with EPIPE");
+    WriteWholeFile(short_input, std::string(kReferenceInput, delivered));
+    const Outcome cut = Run({}, short_input);
+    const Outcome run = Run({"READ_FAIL=" + std::to_string(n),
+                             "ERRNO=" + std::to_string(EPIPE)},
+                            reference_input_);
+    EXPECT_EQ(run.status, cut.status);
+    EXPECT_EQ(run.err, cut.err);
+    EXPECT_EQ(run.out, cut.out);
+    delivered += static_cast<std::size_t>(reads[n - 1].result);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (argc >= 3) {
+    program_path = argv[1];
+    shim_path = argv[2];
+  }
+  return RUN_ALL_TESTS();
+}
