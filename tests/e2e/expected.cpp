@@ -194,7 +194,8 @@ testing::AssertionResult SameBytes(const char* actual_expr,
 }
 
 testing::AssertionResult Completed(const RunResult& run) {
-  if (run.exit_code == 0 && run.signal == 0 && !run.timed_out && run.err.empty()) {
+  if (run.exit_code == 0 && run.signal == 0 && !run.timed_out && !run.overflowed &&
+      run.err.empty()) {
     return testing::AssertionSuccess();
   }
   return testing::AssertionFailure()

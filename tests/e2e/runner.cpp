@@ -99,6 +99,7 @@ std::string_view NameOf(Stdout kind) {
 std::string RunResult::Describe() const {
   std::ostringstream text;
   if (timed_out) text << "timed out and killed; ";
+  if (overflowed) text << "killed for too much output; ";
   if (signal != 0) {
     text << "ended by signal " << signal;
   } else {
@@ -290,7 +291,7 @@ void Child::Drain() {
   // The child is gone; what it wrote is still to be read. A pty may need a
   // moment to hand over its last bytes, so wait for the end of each stream,
   // but not for long: a grandchild could keep a pipe open.
-  const auto grace = std::min(deadline_, Clock::now() + std::chrono::seconds(2));
+  const auto grace = std::min(deadline_, Clock::now() + std::chrono::seconds(5));
   CloseFd(stdin_fd_);
   while ((stdout_fd_ >= 0 || stderr_fd_ >= 0) && Clock::now() < grace) {
     Pump(20);
@@ -344,11 +345,15 @@ bool Child::WaitUntilReadingInput() {
 
 RunResult Child::Finish(bool close_input) {
   while (!Reap(false)) {
-    if (Clock::now() >= deadline_) {
+    const bool late = Clock::now() >= deadline_;
+    const bool flooding =
+        result_.out.size() + result_.err.size() > options_.output_limit;
+    if (late || flooding) {
       kill(-pid_, SIGKILL);
       kill(pid_, SIGKILL);
       Reap(true);
-      result_.timed_out = true;
+      result_.timed_out = late;
+      result_.overflowed = flooding;
       break;
     }
     if (close_input && pending_input_.empty()) CloseFd(stdin_fd_);

@@ -41,6 +41,8 @@ struct RunOptions {
   std::optional<rlim_t> address_space_limit = std::nullopt;
   std::vector<std::string> command = {};  // empty: the program under test
   std::chrono::milliseconds timeout = std::chrono::seconds(20);
+  // A runaway child is killed once it has written this much.
+  std::size_t output_limit = std::size_t{256} << 20;
 };
 
 struct RunResult {
@@ -49,6 +51,7 @@ struct RunResult {
   int exit_code = -1;  // the exit status, or -1 when the child did not exit
   int signal = 0;      // the signal that ended the child, or 0
   bool timed_out = false;
+  bool overflowed = false;  // killed for writing more than output_limit
 
   /// A short account for failure messages: status, signal, stderr.
   std::string Describe() const;
