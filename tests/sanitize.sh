@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Builds the program and every test with AddressSanitizer and
+# UndefinedBehaviorSanitizer in a build directory of its own, runs the whole
+# ctest suite there, and fails on any test failure or sanitizer report.
+#
+#   tests/sanitize.sh [BUILD_DIR]      (default: build-sanitize)
+#
+# A sanitizer report stops the process (-fno-sanitize-recover=all,
+# halt_on_error) with exit status 86, which no test expects. AddressSanitizer
+# reports also go to log files that this script looks for afterwards, so one
+# in a child whose status a test ignores still fails the run; UBSan reports
+# (which the gcc runtime prints on stderr in this combination) fail the test
+# through the status and the test's check of stderr.
+#
+# Left out here: the tests that run the program under an address-space limit
+# (RLIMIT_AS), since AddressSanitizer cannot reserve its shadow memory there.
+# They run in the plain build. Their names match SANITIZE_EXCLUDE. The tests
+# that run the program under strace (names matching SANITIZE_PTRACE) run in a
+# second pass without leak detection, which cannot work under ptrace.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${1:-build-sanitize}
+jobs=$(nproc 2>/dev/null || echo 2)
+exclude=${SANITIZE_EXCLUDE:-'^e2e\.FailureReport\.StorageTheSystemRefusesIsOutOfMemory$'}
+ptrace=${SANITIZE_PTRACE:-'[Ss]trace'}
+
+flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS="$flags" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
+cmake --build "$build" -j"$jobs"
+
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+asan="halt_on_error=1:exitcode=86:strict_string_checks=1:check_initialization_order=1:detect_stack_use_after_return=1:log_path=$logs/asan"
+export UBSAN_OPTIONS="halt_on_error=1:exitcode=86:print_stacktrace=1:log_path=$logs/ubsan"
+
+status=0
+ASAN_OPTIONS="$asan:detect_leaks=1" \
+  ctest --test-dir "$build" --output-on-failure -j"$jobs" \
+    -E "$exclude|$ptrace" || status=$?
+ASAN_OPTIONS="$asan:detect_leaks=0" \
+  ctest --test-dir "$build" --output-on-failure -j"$jobs" \
+    -E "$exclude" -R "$ptrace" --no-tests=error || status=$?
+
+if compgen -G "$logs/*" >/dev/null; then
+  echo "sanitizer reports:" >&2
+  for log in "$logs"/*; do
+    echo "--- $log" >&2
+    cat "$log" >&2
+  done
+  status=1
+fi
+exit "$status"
