@@ -1,0 +1,100 @@
+// libFuzzer target: the whole dialogue, from the dimension prompt to the final
+// wait, with the fuzz data as standard input. Each input runs twice, once as
+// a file feeds it (128-byte reads, output held in blocks) and once as a
+// console does (short reads of varying size, every operation's output pushed
+// at once); the two runs must write the same bytes and end the same way.
+// Crashes, hangs and sanitizer reports are libFuzzer's to find.
+//
+// The work is bounded by the dimension, the first number the program reads:
+// inputs whose dimension would have the program obtain storage for more than
+// kMaxDimension elements are refused, so every iteration stays short. Larger
+// dimensions that fail before any storage is asked for (negative ones, and
+// those past kLargestRequested) still run.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "console/operations.h"
+#include "console/streams.h"
+#include "driver/failures.h"
+#include "driver/run.h"
+#include "fuzz_platform.h"
+
+namespace {
+
+constexpr std::int32_t kMaxDimension = 4096;
+// Past this the program refuses the dimension by its size limits alone.
+constexpr std::int32_t kLargestRequested = 536'870'908;
+
+struct Outcome {
+  bool completed;
+  std::string out;
+  std::string err;
+};
+
+[[noreturn]] void Fault(const char* what) {
+  std::fprintf(stderr, "arrays_fuzz: %s\n", what);
+  std::abort();
+}
+
+// The shutdown of EndRun, without the end of the process.
+void EndStreams() {
+  console::CloseStreams();
+  if (console::TakeRecordedCode() != 0) Fault("a code was left recorded");
+}
+
+std::int32_t FirstNumber(const std::uint8_t* data, std::size_t size) {
+  fuzz_platform::Begin(data, size, false, 0);
+  std::int32_t value = 0;
+  try {
+    value = console::ReadInteger();
+  } catch (const driver::Exception&) {
+  }
+  console::CloseStreams();
+  console::TakeRecordedCode();
+  return value;
+}
+
+Outcome RunDialogue(const std::uint8_t* data, std::size_t size, bool console,
+                    std::size_t read_limit) {
+  fuzz_platform::Begin(data, size, console, read_limit);
+  bool completed = true;
+  try {
+    driver::Run();
+  } catch (const driver::Exception& failure) {
+    driver::ReportFailure(failure);
+    completed = false;
+  }
+  EndStreams();
+  fuzz_platform::Streams& streams = fuzz_platform::Current();
+  return {completed, std::move(streams.out), std::move(streams.err)};
+}
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  const std::int32_t dimension = FirstNumber(data, size);
+  if (dimension > kMaxDimension && dimension <= kLargestRequested) return -1;
+
+  const Outcome file = RunDialogue(data, size, false, 0);
+  const Outcome console = RunDialogue(data, size, true, 7);
+
+  if (file.completed != console.completed) Fault("the runs ended differently");
+  if (file.out != console.out) Fault("the runs wrote different output");
+  if (file.err != console.err) Fault("the runs wrote different reports");
+  if (file.completed) {
+    if (!file.err.empty()) Fault("a completed run wrote to stderr");
+  } else if (file.err.rfind("Exception E", 0) != 0 ||
+             !EndsWith(file.err, ".\r\n\r\n")) {
+    Fault("a failed run wrote no proper report");
+  }
+  return 0;
+}

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds the fuzz target with clang (libFuzzer, ASan, UBSan) and fuzzes the
+# whole dialogue for a bounded time. Fails on any crash, hang (an input that
+# runs longer than 10 s), sanitizer report or check failure; the input that
+# caused it is left in BUILD_DIR/artifacts/.
+#
+#   fuzz/run.sh [SECONDS [LIBFUZZER_FLAGS...]]    (default: 60 seconds)
+#
+# The seeds in fuzz/corpus stay as they are; what the fuzzer finds goes to
+# BUILD_DIR/corpus and is used again by the next run in the same build dir.
+# BUILD_DIR is $FUZZ_BUILD_DIR, or build-fuzz.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-60}
+shift || true
+build=${FUZZ_BUILD_DIR:-build-fuzz}
+jobs=$(nproc 2>/dev/null || echo 2)
+
+cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER="${FUZZ_CXX:-clang++}"
+cmake --build "$build" -j"$jobs"
+
+mkdir -p "$build/corpus" "$build/artifacts"
+"$build/arrays_fuzz" \
+  -max_total_time="$seconds" \
+  -timeout=10 \
+  -rss_limit_mb=2048 \
+  -dict=fuzz/arrays.dict \
+  -artifact_prefix="$build/artifacts/" \
+  -print_final_stats=1 \
+  "$@" \
+  "$build/corpus" fuzz/corpus
