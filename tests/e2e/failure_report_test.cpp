@@ -1,6 +1,8 @@
 // How a failed run ends: one report of fixed form on stderr, status 1, and
 // stdout holding the dialogue up to the failure with nothing held back lost.
 
+#include <signal.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -106,12 +108,18 @@ TEST_F(FailureReport, StreamsThatFail) {
       {"stdout a pipe without reader",
        {.input = dialogue, .stdout_kind = Stdout::kPipeWithoutReader}, false,
        profile().broken_pipe_error, ""},
+      // The held prompt cannot leave before the report: the report still
+      // names the failure that ended the run.
+      {"bad input, stdout a pipe without reader",
+       {.input = "abc\n", .stdout_kind = Stdout::kPipeWithoutReader}, false, 106,
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.needs_closed_fds && !profile().standard_fds_can_be_closed) continue;
     const RunResult run = RunProgram(c.options);
-    EXPECT_TRUE(Failed(run, "EInOutError", IoErrorMessage(c.code)));
+    EXPECT_TRUE(Failed(run, "EInOutError",
+                       c.code == 106 ? std::string(kInvalidNumber) : IoErrorMessage(c.code)));
     EXPECT_BYTES(run.out, c.out);
   }
 }
@@ -129,6 +137,24 @@ TEST_F(FailureReport, ARenamedCopyReportsItsNewName) {
     const std::string module = profile().module_name(copy);
     EXPECT_NE(module, profile().module_name(ProgramFile()));
     EXPECT_TRUE(Failed(run, "EInOutError", kInvalidNumber, nullptr, &module));
+  }
+}
+
+TEST_F(FailureReport, InterruptKeysEndTheRunWithoutReport) {
+  if (!profile().interrupt_is_a_signal) {
+    GTEST_SKIP() << "interrupts do not arrive as signals here";
+  }
+  for (const int number : {SIGINT, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(number));
+    Child child({});
+    child.Send("3\n1\n");
+    ASSERT_TRUE(child.WaitUntilReadingInput());
+    kill(child.pid(), number);
+    const RunResult run = child.Finish();
+    // The default action: no report, and the held prompts are lost.
+    EXPECT_EQ(run.signal, number) << run.Describe();
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
   }
 }
 

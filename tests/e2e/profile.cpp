@@ -22,6 +22,7 @@ constexpr Profile kPosix{
     .pty_bytes_exact = true,
     .stdin_read_is_visible = true,
     .write_requests_are_traceable = true,
+    .interrupt_is_a_signal = true,
     .address_space_limit_applies = true,
 };
 
@@ -37,6 +38,7 @@ constexpr Profile kWine{
     .pty_bytes_exact = false,
     .stdin_read_is_visible = false,
     .write_requests_are_traceable = false,
+    .interrupt_is_a_signal = false,
     .address_space_limit_applies = false,
 };
 

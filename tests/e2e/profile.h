@@ -31,6 +31,8 @@ struct Profile {
   // strace of the started process shows the program's write requests on
   // fds 1 and 2 as they are made.
   bool write_requests_are_traceable;
+  // SIGINT and SIGQUIT end the program by their default action.
+  bool interrupt_is_a_signal;
   // An RLIMIT_AS set before exec limits the program's array storage.
   bool address_space_limit_applies;
 };

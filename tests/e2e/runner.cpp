@@ -191,8 +191,16 @@ Child::Child(const RunOptions& options)
   pid_ = fork();
   if (pid_ < 0) Fail("fork");
   if (pid_ == 0) {
+    // The child starts as from a shell on a terminal: default actions for
+    // the signals a test may send (a background job inherits SIGINT and
+    // SIGQUIT ignored), nothing blocked, and no core files.
     setsid();
-    signal(SIGPIPE, SIG_DFL);
+    for (const int number : {SIGPIPE, SIGINT, SIGQUIT}) signal(number, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
     if (child_in >= 0) {
       dup2(child_in, 0);
     } else {
