@@ -69,59 +69,79 @@ TEST_F(FailureReport, BadInputAndArrayLimits) {
 }
 
 bool BuiltWithAddressSanitizer(const std::string& program_file) {
-  return ReadWholeFile(program_file).find("AddressSanitizer") != std::string::npos;
+  return ReadWholeFile(program_file).find("__asan_init") != std::string::npos;
 }
 
 TEST_F(FailureReport, StorageTheSystemRefusesIsOutOfMemory) {
-  if (!profile().address_space_limit_applies) {
-    GTEST_SKIP() << "an address-space limit does not reach the program here";
+  RunOptions options;
+  if (profile().unobtainable_dimension != 0) {
+    // The system can never supply this much; no limit is needed.
+    options.input = std::to_string(profile().unobtainable_dimension) + "\n1\n";
+  } else {
+    if (!profile().address_space_limit_applies) {
+      GTEST_SKIP() << "an address-space limit does not reach the program here";
+    }
+    if (BuiltWithAddressSanitizer(ProgramFile())) {
+      GTEST_SKIP() << "AddressSanitizer cannot start under an address-space limit";
+    }
+    // 100,000,000 elements need 400 MB; the limit leaves room to start.
+    options.input = "100000000\n1\n";
+    options.address_space_limit = rlim_t{256} << 20;
   }
-  if (BuiltWithAddressSanitizer(ProgramFile())) {
-    GTEST_SKIP() << "AddressSanitizer cannot start under an address-space limit";
-  }
-  // 100,000,000 elements need 400 MB; the limit leaves room to start.
-  const RunResult run = RunProgram({.input = "100000000\n1\n",
-                             .address_space_limit = rlim_t{256} << 20});
+  const RunResult run = RunProgram(options);
   EXPECT_TRUE(Failed(run, "EOutOfMemory", kOutOfMemory));
   EXPECT_BYTES(run.out, Dialogue().DimensionPrompt().bytes());
 }
 
-TEST_F(FailureReport, StreamsThatFail) {
-  const std::string dialogue = Lines({"3", "1", "5", "1", "3", "2", ""});
-  const struct {
-    const char* name;
-    RunOptions options;
-    bool needs_closed_fds;
-    int code;
-    std::string out;
-  } cases[] = {
-      {"stdout closed", {.input = dialogue, .stdout_kind = Stdout::kClosed}, true,
-       105, ""},
-      {"stdin closed", {.stdin_kind = Stdin::kClosed}, true, 104,
-       Dialogue().DimensionPrompt().bytes()},
-      {"stdin a directory", {.stdin_kind = Stdin::kDirectory}, false,
-       profile().read_directory_error, Dialogue().DimensionPrompt().bytes()},
-      {"stdout on /dev/full", {.input = dialogue, .stdout_kind = Stdout::kDevFull},
-       false, profile().disk_full_error, ""},
-      // The first write request comes when the third element prompt fills
-      // the buffer.
-      {"stdout a pipe without reader",
-       {.input = dialogue, .stdout_kind = Stdout::kPipeWithoutReader}, false,
-       profile().broken_pipe_error, ""},
-      // The held prompt cannot leave before the report: the report still
-      // names the failure that ended the run.
-      {"bad input, stdout a pipe without reader",
-       {.input = "abc\n", .stdout_kind = Stdout::kPipeWithoutReader}, false, 106,
-       ""},
-  };
+struct StreamFailure {
+  const char* name;
+  RunOptions options;
+  int code;
+  std::string out;
+};
+
+void ExpectStreamFailures(const std::vector<StreamFailure>& cases) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.needs_closed_fds && !profile().standard_fds_can_be_closed) continue;
     const RunResult run = RunProgram(c.options);
     EXPECT_TRUE(Failed(run, "EInOutError",
                        c.code == 106 ? std::string(kInvalidNumber) : IoErrorMessage(c.code)));
     EXPECT_BYTES(run.out, c.out);
   }
+}
+
+TEST_F(FailureReport, ClosedStandardStreams) {
+  if (!profile().standard_fds_can_be_closed) {
+    GTEST_SKIP() << "the program cannot be started with fd 0 or fd 1 closed "
+                    "here: the loader puts descriptors of its own there";
+  }
+  ExpectStreamFailures({
+      {"stdout closed",
+       {.input = Lines({"3", "1", "5", "1", "3", "2", ""}),
+        .stdout_kind = Stdout::kClosed},
+       105, ""},
+      {"stdin closed", {.stdin_kind = Stdin::kClosed}, 104,
+       Dialogue().DimensionPrompt().bytes()},
+  });
+}
+
+TEST_F(FailureReport, StreamsThatFail) {
+  const std::string dialogue = Lines({"3", "1", "5", "1", "3", "2", ""});
+  ExpectStreamFailures({
+      {"stdin a directory", {.stdin_kind = Stdin::kDirectory},
+       profile().read_directory_error, Dialogue().DimensionPrompt().bytes()},
+      {"stdout on /dev/full", {.input = dialogue, .stdout_kind = Stdout::kDevFull},
+       profile().disk_full_error, ""},
+      // The first write request comes when the third element prompt fills
+      // the buffer.
+      {"stdout a pipe without reader",
+       {.input = dialogue, .stdout_kind = Stdout::kPipeWithoutReader},
+       profile().broken_pipe_error, ""},
+      // The held prompt cannot leave before the report: the report still
+      // names the failure that ended the run.
+      {"bad input, stdout a pipe without reader",
+       {.input = "abc\n", .stdout_kind = Stdout::kPipeWithoutReader}, 106, ""},
+  });
 }
 
 TEST_F(FailureReport, ARenamedCopyReportsItsNewName) {

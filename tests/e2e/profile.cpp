@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "expected.h"
+
 namespace e2e {
 namespace {
 
@@ -24,22 +26,40 @@ constexpr Profile kPosix{
     .write_requests_are_traceable = true,
     .interrupt_is_a_signal = true,
     .address_space_limit_applies = true,
+    .unobtainable_dimension = 0,
 };
 
-// Windows error numbers as the program sees them under wine. The capability
-// flags are the cautious guess until the build has been run there.
+// The module name as a Russian Windows reports it: GetModuleFileNameA gives
+// the name in the ANSI code page 1251 and the report turns it into the OEM
+// code page 866. The wine leg runs in a ru_RU locale, which sets both.
+std::string OemFileNameOf(std::string_view path) {
+  return Cp866(FileNameOf(path));
+}
+
+// Windows error numbers as the program sees them under wine (8.0).
 constexpr Profile kWine{
     .name = "wine",
     .disk_full_error = 112,       // ERROR_DISK_FULL
     .broken_pipe_error = 233,     // ERROR_PIPE_NOT_CONNECTED
     .read_directory_error = 1,    // ERROR_INVALID_FUNCTION
-    .module_name = FileNameOf,    // the .exe's own file name
+    .module_name = OemFileNameOf,
+    // Wine puts descriptors of its own on closed fds 0 and 1 before the
+    // program starts.
     .standard_fds_can_be_closed = false,
+    // On a terminal wine's console layer rewrites the output: it decodes the
+    // bytes, adds escape sequences and repaints lines.
     .pty_bytes_exact = false,
-    .stdin_read_is_visible = false,
-    .write_requests_are_traceable = false,
+    .stdin_read_is_visible = true,
+    .write_requests_are_traceable = true,
+    // Wine turns SIGINT into a console event and ends the process with
+    // status 0.
     .interrupt_is_a_signal = false,
+    // Wine reserves its address space before the program starts and cannot
+    // start under a limit.
     .address_space_limit_applies = false,
+    // A 32-bit process has no room for a block of 8 + 4 * 536870908 =
+    // 2,147,483,640 bytes, the largest that passes the size test.
+    .unobtainable_dimension = 536870908,
 };
 
 constexpr std::array kProfiles{&kPosix, &kWine};

@@ -25,16 +25,18 @@ struct Profile {
   bool standard_fds_can_be_closed;
   // On a pseudo-terminal the program's bytes arrive unchanged.
   bool pty_bytes_exact;
-  // /proc/<pid>/syscall of the started process shows read(0, ...) while the
-  // program waits for input.
+  // /proc/<pid>/syscall of the started process shows a read of its standard
+  // input while the program waits for input.
   bool stdin_read_is_visible;
   // strace of the started process shows the program's write requests on
-  // fds 1 and 2 as they are made.
+  // the objects of fds 1 and 2 as they are made.
   bool write_requests_are_traceable;
   // SIGINT and SIGQUIT end the program by their default action.
   bool interrupt_is_a_signal;
   // An RLIMIT_AS set before exec limits the program's array storage.
   bool address_space_limit_applies;
+  // A dimension whose storage the system can never supply, or 0 for none.
+  std::int32_t unobtainable_dimension;
 };
 
 /// The profile named `name` ("posix", "wine"), or nullptr.

@@ -90,6 +90,7 @@ std::string_view NameOf(Stdout kind) {
     case Stdout::kFile: return "file";
     case Stdout::kPty: return "pty";
     case Stdout::kDevFull: return "/dev/full";
+    case Stdout::kDevNull: return "/dev/null";
     case Stdout::kClosed: return "closed";
     case Stdout::kPipeWithoutReader: return "pipe without reader";
   }
@@ -177,6 +178,9 @@ Child::Child(const RunOptions& options)
     case Stdout::kDevFull:
       child_out = OpenOrFail("/dev/full", O_WRONLY);
       break;
+    case Stdout::kDevNull:
+      child_out = OpenOrFail("/dev/null", O_WRONLY);
+      break;
     case Stdout::kClosed:
       break;
   }
@@ -220,6 +224,7 @@ Child::Child(const RunOptions& options)
         _exit(126);
       }
     }
+    for (std::string& setting : options_.environment) putenv(setting.data());
     execvp(argv[0], argv.data());
     ChildWrite("arrays_e2e: cannot execute ");
     ChildWrite(argv[0]);
@@ -335,6 +340,29 @@ const std::string& Child::PeekOutput() {
   return result_.out;
 }
 
+namespace {
+
+// Whether the call in /proc/<pid>/syscall is a read of the process's standard
+// input. A loader such as wine reads a duplicate of fd 0, not fd 0 itself,
+// and a 32-bit process shows the i386 call numbers.
+bool IsReadOfStandardInput(pid_t pid, long number, const std::string& fd_argument) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::ifstream exe(proc + "/exe", std::ios::binary);
+  char ident[5] = {};
+  exe.read(ident, sizeof ident);
+  constexpr char kElfClass32 = 1;
+  constexpr long kI386Read = 3;
+  if (number != (ident[4] == kElfClass32 ? kI386Read : SYS_read)) return false;
+  const long fd = std::strtol(fd_argument.c_str(), nullptr, 16);
+  struct stat read_from {};
+  struct stat input {};
+  return stat((proc + "/fd/" + std::to_string(fd)).c_str(), &read_from) == 0 &&
+         stat((proc + "/fd/0").c_str(), &input) == 0 &&
+         read_from.st_dev == input.st_dev && read_from.st_ino == input.st_ino;
+}
+
+}  // namespace
+
 bool Child::WaitUntilReadingInput() {
   const std::string path = "/proc/" + std::to_string(pid_) + "/syscall";
   while (Clock::now() < deadline_) {
@@ -342,8 +370,8 @@ bool Child::WaitUntilReadingInput() {
     std::ifstream file(path);
     long number = -1;
     std::string first_argument;
-    if (file >> number >> first_argument && number == SYS_read &&
-        first_argument == "0x0") {
+    if (file >> number >> first_argument &&
+        IsReadOfStandardInput(pid_, number, first_argument)) {
       return true;
     }
     Pump(5);

@@ -28,6 +28,7 @@ enum class Stdout {
   kFile,                // a regular file, read back after the run
   kPty,                 // a pseudo-terminal in raw mode
   kDevFull,             // /dev/full
+  kDevNull,             // /dev/null, a character device that is no terminal
   kClosed,              // fd 1 not open
   kPipeWithoutReader,   // a pipe whose read end is closed before the start
 };
@@ -40,6 +41,7 @@ struct RunOptions {
   Stdout stdout_kind = Stdout::kPipe;
   std::optional<rlim_t> address_space_limit = std::nullopt;
   std::vector<std::string> command = {};  // empty: the program under test
+  std::vector<std::string> environment = {};  // NAME=value, added for the child
   std::chrono::milliseconds timeout = std::chrono::seconds(20);
   // A runaway child is killed once it has written this much.
   std::size_t output_limit = std::size_t{256} << 20;

@@ -113,6 +113,19 @@ std::vector<Request> ParseTrace(const std::string& trace) {
   return requests;
 }
 
+// Run-length form, lossless and short: "fd 1: 128 x31, fd 1: 51".
+std::string Summary(const std::vector<Request>& requests) {
+  std::ostringstream text;
+  for (std::size_t i = 0; i < requests.size();) {
+    std::size_t same = 1;
+    while (i + same < requests.size() && requests[i + same] == requests[i]) ++same;
+    text << (i > 0 ? ", " : "") << requests[i];
+    if (same > 1) text << " x" << same;
+    i += same;
+  }
+  return text.str();
+}
+
 std::vector<Request> Blocks(std::size_t total) {
   std::vector<Request> requests(total / 128, Request{1, 128});
   if (total % 128 != 0) requests.push_back({1, static_cast<long>(total % 128)});
@@ -167,8 +180,10 @@ TEST_F(Streams, WriteRequestsSeenByStrace) {
                                         "trace=write,writev,pwrite64,pwritev,pwritev2,sendfile",
                                         "-e", "raw=all", "--"};
     for (const std::string& word : TheTarget().command) command.push_back(word);
+    // LeakSanitizer, if the program has it, cannot work under ptrace.
     const RunResult run = RunProgram({.input = c.input, .stdout_kind = c.kind,
-                               .command = command});
+                                      .command = command,
+                                      .environment = {"ASAN_OPTIONS=detect_leaks=0"}});
     std::vector<Request> requests = ParseTrace(ReadWholeFile(trace_file));
     if (c.completes) {
       EXPECT_TRUE(Completed(run));
@@ -182,7 +197,7 @@ TEST_F(Streams, WriteRequestsSeenByStrace) {
       requests.resize(requests.size() - 2);
       EXPECT_BYTES(run.out, failed_bytes);
     }
-    EXPECT_EQ(requests, c.requests);
+    EXPECT_EQ(Summary(requests), Summary(c.requests));
   }
 }
 
