@@ -72,7 +72,11 @@ TEST_F(Streams, PipeGetsNothingUntilTheBufferFills) {
   ASSERT_TRUE(child.WaitUntilReadingInput());
   EXPECT_EQ(child.PeekOutput().size(), 128u);
   // The rest leaves at the end, after the final wait took its line.
-  child.Send("3\n2\n\n");
+  child.Send("3\n2\n");
+  // Waiting for Enter, the program holds what did not fill a block.
+  ASSERT_TRUE(child.WaitUntilReadingInput()) << "no final wait";
+  EXPECT_BYTES(child.PeekOutput(), whole.substr(0, whole.size() / 128 * 128));
+  child.Send("\n");
   const RunResult run = child.Finish(/*close_input=*/false);
   EXPECT_TRUE(Completed(run));
   EXPECT_BYTES(run.out, whole);
