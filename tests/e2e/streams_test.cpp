@@ -73,9 +73,13 @@ TEST_F(Streams, PipeGetsNothingUntilTheBufferFills) {
   EXPECT_EQ(child.PeekOutput().size(), 128u);
   // The rest leaves at the end, after the final wait took its line.
   child.Send("3\n2\n");
-  // Waiting for Enter, the program holds what did not fill a block.
+  // Waiting for Enter, the program holds what did not fill a block. (Both
+  // lines arrive in one read request, so the next read it waits in, once the
+  // blocks are out, is the final wait's.)
+  const std::size_t blocks = whole.size() / 128 * 128;
+  child.WaitForOutput(blocks);
   ASSERT_TRUE(child.WaitUntilReadingInput()) << "no final wait";
-  EXPECT_BYTES(child.PeekOutput(), whole.substr(0, whole.size() / 128 * 128));
+  EXPECT_BYTES(child.PeekOutput(), whole.substr(0, blocks));
   child.Send("\n");
   const RunResult run = child.Finish(/*close_input=*/false);
   EXPECT_TRUE(Completed(run));
