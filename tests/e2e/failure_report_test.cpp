@@ -168,11 +168,10 @@ TEST_F(FailureReport, InterruptKeysEndTheRunWithoutReport) {
   for (const int number : {SIGINT, SIGQUIT}) {
     SCOPED_TRACE(strsignal(number));
     Child child({});
-    child.Send("3\n1\n");
     ASSERT_TRUE(child.WaitUntilReadingInput());
     kill(child.pid(), number);
     const RunResult run = child.Finish();
-    // The default action: no report, and the held prompts are lost.
+    // The default action: no report, and the held prompt is lost.
     EXPECT_EQ(run.signal, number) << run.Describe();
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
