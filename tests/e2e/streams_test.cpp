@@ -2,10 +2,14 @@
 // before it returns, on a pipe or a file only in 128-byte blocks and at the
 // end. Also the final wait, which takes exactly one line.
 
+#include <array>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -25,6 +29,10 @@ TEST_F(Streams, TerminalShowsEachPromptBeforeItsInput) {
   if (!profile().stdin_read_is_visible) {
     GTEST_SKIP() << "cannot see the program wait for input here";
   }
+  if (!profile().pty_bytes_exact) {
+    GTEST_SKIP() << "on a terminal the loader's console layer, not the program, "
+                    "writes to it; StreamsTraced checks the console rule on /dev/null";
+  }
   const Dialogue whole = WholeDialogue();
   // What the terminal shows by the time the program waits for each answer.
   const std::vector<std::size_t> shown_before = {
@@ -41,17 +49,13 @@ TEST_F(Streams, TerminalShowsEachPromptBeforeItsInput) {
     SCOPED_TRACE("before answer " + std::to_string(i + 1));
     const std::string& out = child.WaitForOutput(shown_before[i]);
     ASSERT_TRUE(child.WaitUntilReadingInput());
-    if (profile().pty_bytes_exact) {
-      EXPECT_BYTES(out, whole.bytes().substr(0, shown_before[i]));
-    }
+    EXPECT_BYTES(out, whole.bytes().substr(0, shown_before[i]));
     child.Send(kAnswers[i] + "\n");
   }
   // The final wait took its one line; the program ends with input still open.
   const RunResult run = child.Finish(/*close_input=*/false);
   EXPECT_TRUE(Completed(run));
-  if (profile().pty_bytes_exact) {
-    EXPECT_BYTES(run.out, whole.bytes());
-  }
+  EXPECT_BYTES(run.out, whole.bytes());
 }
 
 TEST_F(Streams, PipeGetsNothingUntilTheBufferFills) {
@@ -97,28 +101,51 @@ std::ostream& operator<<(std::ostream& out, const Request& request) {
   return out << "fd " << request.fd << ": " << request.size;
 }
 
-// Requests on fds 1 and 2, from "write(0x1, 0x55d0..., 0x80) = 0x80" lines.
-// Any other call that could write to them counts as a request of size -1.
-std::vector<Request> ParseTrace(const std::string& trace) {
+// Requests on the objects of fds 1 and 2, from strace -y -s 0 lines such as
+// `write(1</dev/null>, ""..., 28) = 28`. The object, not the fd number, tells
+// the streams apart: under a loader such as wine the program writes to
+// duplicates of its fds. Any other call that could write to them counts as a
+// request of size -1.
+std::vector<Request> ParseTrace(const std::string& trace,
+                                const std::array<std::string, 2>& streams) {
   std::vector<Request> requests;
   std::istringstream lines(trace);
   std::string line;
   while (std::getline(lines, line)) {
     const auto open = line.find('(');
-    if (open == std::string::npos || line.starts_with("+++") ||
-        line.starts_with("---")) {
+    const auto object_start = line.find('<', open);
+    const auto object_end = line.find('>', object_start);
+    if (open == std::string::npos || object_end == std::string::npos ||
+        line.starts_with("+++") || line.starts_with("---")) {
       continue;
     }
+    const std::string object =
+        line.substr(object_start + 1, object_end - object_start - 1);
+    const int fd = object == streams[0] ? 1 : object == streams[1] ? 2 : 0;
+    if (fd == 0) continue;
     const std::string call = line.substr(0, open);
-    const int fd = static_cast<int>(std::strtol(line.c_str() + open + 1, nullptr, 16));
-    if (fd != 1 && fd != 2) continue;
-    const auto last_comma = line.rfind(',', line.find(')'));
+    const auto last_comma = line.rfind(',', line.rfind(") = "));
     const long size = call == "write"
-                          ? std::strtol(line.c_str() + last_comma + 1, nullptr, 16)
+                          ? std::strtol(line.c_str() + last_comma + 1, nullptr, 10)
                           : -1;
     requests.push_back({fd, size});
   }
   return requests;
+}
+
+// What the child's fds 1 and 2 are open on, named as strace -y names them.
+// Read once the child has become the command, when its fds are in place; it
+// cannot end before it gets its input.
+std::array<std::string, 2> StreamObjects(pid_t pid) {
+  namespace fs = std::filesystem;
+  const fs::path proc = "/proc/" + std::to_string(pid);
+  const fs::path self = fs::read_symlink("/proc/self/exe");
+  std::error_code error;
+  while (fs::read_symlink(proc / "exe", error) == self && !error) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return {fs::read_symlink(proc / "fd/1", error).string(),
+          fs::read_symlink(proc / "fd/2", error).string()};
 }
 
 // Run-length form, lossless and short: "fd 1: 128 x31, fd 1: 51".
@@ -140,61 +167,69 @@ std::vector<Request> Blocks(std::size_t total) {
   return requests;
 }
 
-TEST_F(Streams, WriteRequestsSeenByStrace) {
-  if (!profile().write_requests_are_traceable) {
-    GTEST_SKIP() << "strace does not show the program's requests here";
-  }
-  const std::string strace = FindOnPath("strace");
-  if (strace.empty()) {
-    const char* ci = std::getenv("CI");
-    if (ci != nullptr && std::string(ci) == "true") FAIL() << "strace is missing";
-    GTEST_SKIP() << "strace is not installed";
-  }
-  // 40 typed elements: a few kilobytes, many blocks.
-  std::vector<std::int32_t> values;
-  std::string input = "40\n1\n";
-  for (int i = 0; i < 40; ++i) {
-    values.push_back(i * 7919 % 1000 - 500);
-    input += std::to_string(values.back()) + "\n";
-  }
-  const Dialogue completed = ExpectedRun(values, true, 7);
-  const std::string completed_input = input + "7\n\n";
-  const std::string failed_bytes = ExpectedRun(values, true, std::nullopt).bytes();
-
-  std::vector<Request> on_terminal;
-  for (const std::size_t size : completed.operation_sizes()) {
-    on_terminal.push_back({1, static_cast<long>(size)});
-  }
-
-  const struct {
+// Runs under strace: the program's write requests, in order.
+class StreamsTraced : public Streams {
+ protected:
+  struct Case {
     const char* name;
     Stdout kind;
     std::string input;
     std::vector<Request> requests;
     bool completes;
-  } cases[] = {
-      {"pipe", Stdout::kPipe, completed_input, Blocks(completed.bytes().size()), true},
-      {"file", Stdout::kFile, completed_input, Blocks(completed.bytes().size()), true},
-      {"terminal: one request per operation", Stdout::kPty, completed_input,
-       on_terminal, true},
-      {"a failure sends the held bytes before the report", Stdout::kPipe,
-       input + "x\n", Blocks(failed_bytes.size()), false},
   };
-  for (const auto& c : cases) {
+
+  void SetUp() override {
+    Streams::SetUp();
+    if (!profile().write_requests_are_traceable) {
+      GTEST_SKIP() << "strace does not show the program's requests here";
+    }
+    strace_ = FindOnPath("strace");
+    if (strace_.empty()) {
+      const char* ci = std::getenv("CI");
+      if (ci != nullptr && std::string(ci) == "true") FAIL() << "strace is missing";
+      GTEST_SKIP() << "strace is not installed";
+    }
+    // 40 typed elements: a few kilobytes, many blocks.
+    input_ = "40\n1\n";
+    for (int i = 0; i < 40; ++i) {
+      values_.push_back(i * 7919 % 1000 - 500);
+      input_ += std::to_string(values_.back()) + "\n";
+    }
+  }
+
+  Dialogue Completed() const { return ExpectedRun(values_, true, 7); }
+  std::string CompletedInput() const { return input_ + "7\n\n"; }
+  std::string FailedBytes() const {
+    return ExpectedRun(values_, true, std::nullopt).bytes();
+  }
+  std::string FailedInput() const { return input_ + "x\n"; }
+
+  // One request per console operation.
+  std::vector<Request> OnePerOperation() const {
+    const Dialogue completed = Completed();
+    std::vector<Request> requests;
+    for (const std::size_t size : completed.operation_sizes()) {
+      requests.push_back({1, static_cast<long>(size)});
+    }
+    return requests;
+  }
+
+  void Check(const Case& c) const {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const std::string trace_file = dir.path() + "/trace";
-    std::vector<std::string> command = {strace, "-o", trace_file, "-e",
-                                        "trace=write,writev,pwrite64,pwritev,pwritev2,sendfile",
-                                        "-e", "raw=all", "--"};
+    std::vector<std::string> command = {
+        strace_, "-o", trace_file, "-y", "-s", "0", "-e",
+        "trace=write,writev,pwrite64,pwritev,pwritev2,sendfile", "--"};
     for (const std::string& word : TheTarget().command) command.push_back(word);
     // LeakSanitizer, if the program has it, cannot work under ptrace.
-    const RunResult run = RunProgram({.input = c.input, .stdout_kind = c.kind,
-                                      .command = command,
-                                      .environment = {"ASAN_OPTIONS=detect_leaks=0"}});
-    std::vector<Request> requests = ParseTrace(ReadWholeFile(trace_file));
+    Child child({.input = c.input, .stdout_kind = c.kind, .command = command,
+                 .environment = {"ASAN_OPTIONS=detect_leaks=0"}});
+    const std::array<std::string, 2> streams = StreamObjects(child.pid());
+    const RunResult run = child.Finish();
+    std::vector<Request> requests = ParseTrace(ReadWholeFile(trace_file), streams);
     if (c.completes) {
-      EXPECT_TRUE(Completed(run));
+      EXPECT_TRUE(e2e::Completed(run));
     } else {
       // The report: its text, then CR LF in a second request.
       ASSERT_GE(requests.size(), 2u);
@@ -203,10 +238,37 @@ TEST_F(Streams, WriteRequestsSeenByStrace) {
       EXPECT_EQ(static_cast<std::size_t>(requests[requests.size() - 2].size) + 2,
                 run.err.size());
       requests.resize(requests.size() - 2);
-      EXPECT_BYTES(run.out, failed_bytes);
+      EXPECT_BYTES(run.out, FailedBytes());
     }
     EXPECT_EQ(Summary(requests), Summary(c.requests));
   }
+
+ private:
+  std::string strace_;
+  std::vector<std::int32_t> values_;
+  std::string input_;
+};
+
+TEST_F(StreamsTraced, WriteRequestsSeenByStrace) {
+  const std::size_t total = Completed().bytes().size();
+  const Case cases[] = {
+      {"pipe", Stdout::kPipe, CompletedInput(), Blocks(total), true},
+      {"file", Stdout::kFile, CompletedInput(), Blocks(total), true},
+      // A character device that is no terminal counts as a console too.
+      {"/dev/null: one request per operation", Stdout::kDevNull, CompletedInput(),
+       OnePerOperation(), true},
+      {"a failure sends the held bytes before the report", Stdout::kPipe,
+       FailedInput(), Blocks(FailedBytes().size()), false},
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+TEST_F(StreamsTraced, TerminalGetsOneRequestPerOperation) {
+  if (!profile().pty_bytes_exact) {
+    GTEST_SKIP() << "on a terminal the loader's console layer, not the program, "
+                    "writes to it; the /dev/null case checks the same rule";
+  }
+  Check({"terminal", Stdout::kPty, CompletedInput(), OnePerOperation(), true});
 }
 
 }  // namespace
