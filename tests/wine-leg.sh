@@ -7,8 +7,8 @@
 # ARRAYS_WIN32_BUILD names the build directory (default build-win32 in the
 # source tree); WINEPREFIX the wine prefix (default: one inside that build
 # directory, made on the first run, which takes a few seconds).
-# Without the cross compiler or wine the leg is skipped and the script exits 0,
-# unless CI=true, where a skipped leg is a failure.
+# Without the cross compiler, wine or a ru_RU.UTF-8 locale the leg is skipped
+# and the script exits 0, unless CI=true, where a skipped leg is a failure.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
