@@ -37,9 +37,9 @@ constexpr std::size_t kBlock = 128;  // the program's stream buffer size
 // Dimension 20, typed values (signs, hexadecimal, text after the number,
 // blank lines, a lone CR, a line longer than one read request), a deletion,
 // and a last line without a line end for the final wait. The input spans five
-// read requests (the last one finds the end), whose edges fall in a line skip,
-// between a token and its line end, and at the start of the wait; the output
-// spans seventeen write requests.
+// read requests: the second and fourth are made in line skips, the third
+// between a token and its line end, the fifth (which finds the end) in the
+// final wait. The output spans seventeen write requests.
 const char kReferenceInput[] =
     "20 is the dimension; the rest of this line is never looked at\n"
     "1\n"
