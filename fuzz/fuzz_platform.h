@@ -14,8 +14,8 @@ struct Streams {
   const std::uint8_t* input = nullptr;
   std::size_t input_size = 0;
   std::size_t input_taken = 0;
-  bool console = false;          // standard output is a character device
-  std::size_t read_limit = 0;    // 0: a read delivers all it may (a file)
+  bool console = false;        // standard output is a character device
+  std::size_t read_limit = 0;  // 0: a read delivers all it may (a file)
   std::size_t reads = 0;
   std::string out;
   std::string err;

@@ -4,13 +4,13 @@
 // standard error (fd 2) are only logged, every other descriptor passes
 // straight through. Settings come from the environment:
 //
-//   FAULT_LOG=path          append one line per request: "R|W|E asked result errno"
-//   FAULT_READ_FAIL=N       the Nth read request on fd 0 fails (nothing is read)
-//   FAULT_WRITE_FAIL=N      the Nth write request on fd 1 fails (nothing is written)
-//   FAULT_ERRNO=E           the error number of that failure (default EIO)
-//   FAULT_EINTR=1           the first try of every request fails with EINTR
-//   FAULT_SHORT_READ=K      a read delivers at most K bytes
-//   FAULT_SHORT_WRITE=K     a write sends at most K bytes, for real
+//   FAULT_LOG=path        one line per request: "R|W|E asked result errno"
+//   FAULT_READ_FAIL=N     the Nth read request on fd 0 fails, reading nothing
+//   FAULT_WRITE_FAIL=N    the Nth write request on fd 1 fails, writing nothing
+//   FAULT_ERRNO=E         the error number of that failure (default EIO)
+//   FAULT_EINTR=1         the first try of every request fails with EINTR
+//   FAULT_SHORT_READ=K    a read delivers at most K bytes
+//   FAULT_SHORT_WRITE=K   a write sends at most K bytes, for real
 //
 // Requests are counted from 1 per descriptor; tries refused with EINTR do not
 // count. The kernel is called directly, so nothing here depends on which libc
@@ -61,14 +61,18 @@ __attribute__((constructor)) void LoadSettings() {
   settings.read_fail = NumberFromEnvironment("FAULT_READ_FAIL");
   settings.write_fail = NumberFromEnvironment("FAULT_WRITE_FAIL");
   if (getenv("FAULT_ERRNO") != nullptr) {
-    settings.fail_errno = static_cast<int>(NumberFromEnvironment("FAULT_ERRNO"));
+    settings.fail_errno =
+        static_cast<int>(NumberFromEnvironment("FAULT_ERRNO"));
   }
   settings.eintr = NumberFromEnvironment("FAULT_EINTR") != 0;
-  settings.short_read = static_cast<size_t>(NumberFromEnvironment("FAULT_SHORT_READ"));
-  settings.short_write = static_cast<size_t>(NumberFromEnvironment("FAULT_SHORT_WRITE"));
+  settings.short_read =
+      static_cast<size_t>(NumberFromEnvironment("FAULT_SHORT_READ"));
+  settings.short_write =
+      static_cast<size_t>(NumberFromEnvironment("FAULT_SHORT_WRITE"));
 }
 
-// The program may end with _exit, so every record goes out at once.
+// The program may end without running destructors, so every record goes
+// out at once.
 void Log(char kind, size_t asked, long result, int error) {
   if (settings.log_fd < 0) return;
   char line[96];

@@ -15,6 +15,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -70,11 +71,11 @@ const char kReferenceInput[] =
     "and this line, without a line end, is the final Enter";
 
 struct Request {
-  char kind;       // 'R' for a read on fd 0, 'W' for a write on fd 1,
-                   // 'E' for a write on fd 2
-  long asked;      // bytes asked for
-  long result;     // bytes moved, or -1
-  int error;       // errno of a failed try
+  char kind;    // 'R' for a read on fd 0, 'W' for a write on fd 1,
+                // 'E' for a write on fd 2
+  long asked;   // bytes asked for
+  long result;  // bytes moved, or -1
+  int error;    // errno of a failed try
 };
 
 struct Outcome {
@@ -112,6 +113,39 @@ void WriteWholeFile(const std::string& path, const std::string& bytes) {
   file << bytes;
 }
 
+std::string Escaped(const std::string& bytes, std::size_t from,
+                    std::size_t to) {
+  std::string text;
+  char hex[8];
+  for (std::size_t i = from; i < to && i < bytes.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+      text += static_cast<char>(byte);
+    } else {
+      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+      text += hex;
+    }
+  }
+  return text;
+}
+
+// Equal bytes, or where they part: the stdout of a run is some 2 KB long.
+::testing::AssertionResult SameBytes(const std::string& actual,
+                                     const std::string& expected) {
+  if (actual == expected) return ::testing::AssertionSuccess();
+  std::size_t at = 0;
+  while (at < actual.size() && at < expected.size() &&
+         actual[at] == expected[at]) {
+    ++at;
+  }
+  const std::size_t from = at < 24 ? 0 : at - 24;
+  return ::testing::AssertionFailure()
+         << actual.size() << " bytes instead of " << expected.size()
+         << ", parting at byte " << at << "\n  actual:   ..."
+         << Escaped(actual, from, at + 24) << "\n  expected: ..."
+         << Escaped(expected, from, at + 24);
+}
+
 class FaultTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -123,8 +157,8 @@ class FaultTest : public ::testing::Test {
   }
 
   static void TearDownTestSuite() {
-    for (const char* name : {"/reference.txt", "/short.txt", "/out", "/err",
-                             "/log"}) {
+    for (const char* name :
+         {"/reference.txt", "/short.txt", "/out", "/err", "/log"}) {
       unlink((dir_ + name).c_str());
     }
     rmdir(dir_.c_str());
@@ -184,7 +218,8 @@ class FaultTest : public ::testing::Test {
 
     Outcome outcome;
     if (spawned != 0) {
-      ADD_FAILURE() << "cannot start " << path << ": " << std::strerror(spawned);
+      ADD_FAILURE() << "cannot start " << path << ": "
+                    << std::strerror(spawned);
       return outcome;
     }
     int wait_status = 0;
@@ -258,7 +293,8 @@ TEST_F(FaultTest, ReferenceRunFillsSeveralRequestsEachWay) {
   // To a file the output leaves in blocks of 128 bytes and the rest once at
   // the end, so the last request is the shutdown's.
   for (std::size_t i = 0; i + 1 < writes.size(); ++i) {
-    EXPECT_EQ(writes[i].asked, static_cast<long>(kBlock)) << "request " << i + 1;
+    EXPECT_EQ(writes[i].asked, static_cast<long>(kBlock))
+        << "request " << i + 1;
   }
   ASSERT_NE(reference.out.size() % kBlock, 0u)
       << "choose a dialogue whose output does not fill its last block";
@@ -293,13 +329,14 @@ TEST_F(FaultTest, EveryReadRequestFailingInTurnEndsTheRunWithItsReport) {
 
   for (std::size_t n = 1; n <= written_before_read.size(); ++n) {
     SCOPED_TRACE("read request " + std::to_string(n) + " fails with EIO");
-    const Outcome run = Run({"READ_FAIL=" + std::to_string(n),
-                             "ERRNO=" + std::to_string(EIO)},
-                            reference_input_);
+    const Outcome run =
+        Run({"READ_FAIL=" + std::to_string(n), "ERRNO=" + std::to_string(EIO)},
+            reference_input_);
     EXPECT_EQ(run.status, 1);
     ExpectReport(run.err, "File access denied");
     EXPECT_TRUE(run.ReportComesLast());
-    EXPECT_EQ(run.out, reference.out.substr(0, written_before_read[n - 1]));
+    EXPECT_TRUE(SameBytes(run.out,
+                          reference.out.substr(0, written_before_read[n - 1])));
     const auto reads = run.Of('R');
     ASSERT_EQ(reads.size(), n + kAsksAgain[n - 1]);
     EXPECT_EQ(reads[n - 1].result, -1);
@@ -318,7 +355,8 @@ std::vector<std::size_t> AppendEnds(const std::string& bytes, std::size_t begin,
     end -= 2;
     ends.insert(ends.begin(), end);
     std::size_t digits = end;
-    while (digits > begin && std::isdigit(static_cast<unsigned char>(bytes[digits - 1]))) {
+    while (digits > begin &&
+           std::isdigit(static_cast<unsigned char>(bytes[digits - 1]))) {
       --digits;
     }
     if (digits < end) {
@@ -348,14 +386,14 @@ TEST_F(FaultTest, EveryWriteRequestFailingInTurnEndsTheRunWithItsReport) {
 
   for (std::size_t n = 1; n <= count; ++n) {
     SCOPED_TRACE("write request " + std::to_string(n) + " fails with ENOSPC");
-    const Outcome run = Run({"WRITE_FAIL=" + std::to_string(n),
-                             "ERRNO=" + std::to_string(ENOSPC)},
-                            reference_input_);
+    const Outcome run = Run(
+        {"WRITE_FAIL=" + std::to_string(n), "ERRNO=" + std::to_string(ENOSPC)},
+        reference_input_);
     const std::size_t sent = (n - 1) * kBlock;
     if (n == count) {
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(run.err, "");
-      EXPECT_EQ(run.out, reference.out.substr(0, sent));
+      EXPECT_TRUE(SameBytes(run.out, reference.out.substr(0, sent)));
       continue;
     }
     EXPECT_EQ(run.status, 1);
@@ -365,18 +403,21 @@ TEST_F(FaultTest, EveryWriteRequestFailingInTurnEndsTheRunWithItsReport) {
     const std::size_t last_byte = sent + kBlock - 1;
     std::size_t begin = 0;
     std::size_t operation = 0;
-    while (operation_ends[operation] <= last_byte) begin = operation_ends[operation++];
+    while (operation_ends[operation] <= last_byte)
+      begin = operation_ends[operation++];
     std::size_t failed_append_end = 0;
-    for (std::size_t e : AppendEnds(reference.out, begin, operation_ends[operation])) {
+    for (std::size_t e :
+         AppendEnds(reference.out, begin, operation_ends[operation])) {
       if (e > last_byte) {
         failed_append_end = e;
         break;
       }
     }
-    EXPECT_EQ(run.out,
-              reference.out.substr(0, sent) +
-                  reference.out.substr(failed_append_end,
-                                       operation_ends[operation] - failed_append_end));
+    EXPECT_TRUE(SameBytes(
+        run.out,
+        reference.out.substr(0, sent) +
+            reference.out.substr(failed_append_end, operation_ends[operation] -
+                                                        failed_append_end)));
   }
 }
 
@@ -398,7 +439,8 @@ TEST_F(FaultTest, ErrorNumberOfTheFailedRequestNamesTheReport) {
       {"WRITE_FAIL=1", EPIPE, "I/O error 32"},
   };
   for (const ErrorCase& c : cases) {
-    SCOPED_TRACE(std::string(c.setting) + " with error " + std::to_string(c.error));
+    SCOPED_TRACE(std::string(c.setting) + " with error " +
+                 std::to_string(c.error));
     const Outcome run =
         Run({c.setting, "ERRNO=" + std::to_string(c.error)}, reference_input_);
     EXPECT_EQ(run.status, 1);
@@ -424,7 +466,7 @@ TEST_F(FaultTest, InterruptedAndShortRequestsLeaveTheDialogueUnchanged) {
     const Outcome run = Run(settings, reference_input_);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, reference.out);
+    EXPECT_TRUE(SameBytes(run.out, reference.out));
   }
 }
 
@@ -439,12 +481,12 @@ TEST_F(FaultTest, BrokenPipeOnReadIsEndOfInput) {
     SCOPED_TRACE("read request " + std::to_string(n) + " fails with EPIPE");
     WriteWholeFile(short_input, std::string(kReferenceInput, delivered));
     const Outcome cut = Run({}, short_input);
-    const Outcome run = Run({"READ_FAIL=" + std::to_string(n),
-                             "ERRNO=" + std::to_string(EPIPE)},
-                            reference_input_);
+    const Outcome run = Run(
+        {"READ_FAIL=" + std::to_string(n), "ERRNO=" + std::to_string(EPIPE)},
+        reference_input_);
     EXPECT_EQ(run.status, cut.status);
     EXPECT_EQ(run.err, cut.err);
-    EXPECT_EQ(run.out, cut.out);
+    EXPECT_TRUE(SameBytes(run.out, cut.out));
     delivered += static_cast<std::size_t>(reads[n - 1].result);
   }
 }
