@@ -28,13 +28,12 @@ void Check(const void* failure_address) {
 
 [[gnu::noinline]] void WriteLabelled(std::string_view text,
                                      std::int32_t value) {
-  // The decimal form and the line end go out as one piece.
-  char tail[kMaxDecimalSize + kLineEnd.size()];
-  std::size_t size = FormatDecimal(value, tail);
-  tail[size++] = kLineEnd[0];
-  tail[size++] = kLineEnd[1];
+  // Three appends, not one: when a request fails inside one of them, only the
+  // rest of that piece is lost, and the later pieces still go out.
+  char decimal[kMaxDecimalSize];
   Append(text);
-  Append({tail, size});
+  Append({decimal, FormatDecimal(value, decimal)});
+  Append(kLineEnd);
   Push();
   Check(__builtin_return_address(0));
 }
