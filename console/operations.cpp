@@ -1,6 +1,5 @@
 #include "console/operations.h"
 
-#include "console/number.h"
 #include "console/streams.h"
 #include "driver/failures.h"
 
@@ -30,9 +29,8 @@ void Check(const void* failure_address) {
                                      std::int32_t value) {
   // Three appends, not one: when a request fails inside one of them, only the
   // rest of that piece is lost, and the later pieces still go out.
-  char decimal[kMaxDecimalSize];
   Append(text);
-  Append({decimal, FormatDecimal(value, decimal)});
+  AppendDecimal(value);
   Append(kLineEnd);
   Push();
   Check(__builtin_return_address(0));

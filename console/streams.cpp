@@ -103,6 +103,41 @@ inline int TakeByte() noexcept {
   return TakeByteSlowly();
 }
 
+// Copies a piece of sizeof(Word) to 2 * sizeof(Word) bytes as its first and
+// its last word, which may overlap.
+template <typename Word>
+void CopyEnds(unsigned char* to, const unsigned char* from,
+              std::size_t size) noexcept {
+  Word head, tail;
+  std::memcpy(&head, from, sizeof head);
+  std::memcpy(&tail, from + size - sizeof tail, sizeof tail);
+  std::memcpy(to, &head, sizeof head);
+  std::memcpy(to + size - sizeof tail, &tail, sizeof tail);
+}
+
+struct Block16 {
+  std::uint64_t low, high;
+};
+
+// Appended pieces are mostly a few bytes to a few dozen: copying them with a
+// couple of word moves beats calling the library for each.
+inline void CopyShort(unsigned char* to, const unsigned char* from,
+                      std::size_t size) noexcept {
+  if (size > 32) {
+    std::memcpy(to, from, size);
+  } else if (size >= 16) {
+    CopyEnds<Block16>(to, from, size);
+  } else if (size >= 8) {
+    CopyEnds<std::uint64_t>(to, from, size);
+  } else if (size >= 4) {
+    CopyEnds<std::uint32_t>(to, from, size);
+  } else if (size >= 2) {
+    CopyEnds<std::uint16_t>(to, from, size);
+  } else if (size == 1) {
+    *to = *from;
+  }
+}
+
 // Only a byte that has just been delivered is ever given back.
 void GiveBack() noexcept { --input.next; }
 
@@ -118,15 +153,10 @@ std::int32_t TakeRecordedCode() noexcept {
   return code;
 }
 
-void Append(std::string_view bytes) noexcept {
+// The filling loop: every time the buffer becomes full it is sent.
+[[gnu::noinline]] void AppendFilling(const unsigned char* next,
+                                     std::size_t left) noexcept {
   if (!output.open && !OpenOutput()) return;
-  const auto* next = reinterpret_cast<const unsigned char*>(bytes.data());
-  std::size_t left = bytes.size();
-  if (left < kStreamBufferSize - output.held) {  // the common case: it fits
-    std::memcpy(output.buffer + output.held, next, left);
-    output.held += left;
-    return;
-  }
   while (left >= kStreamBufferSize - output.held) {
     const std::size_t room = kStreamBufferSize - output.held;
     std::memcpy(output.buffer + output.held, next, room);
@@ -137,6 +167,30 @@ void Append(std::string_view bytes) noexcept {
   }
   std::memcpy(output.buffer + output.held, next, left);
   output.held += left;
+}
+
+void Append(std::string_view bytes) noexcept {
+  const auto* next = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t size = bytes.size();
+  if (output.open && size < kStreamBufferSize - output.held) [[likely]] {
+    CopyShort(output.buffer + output.held, next, size);
+    output.held += size;
+    return;
+  }
+  AppendFilling(next, size);
+}
+
+void AppendDecimal(std::int32_t value) noexcept {
+  if (output.open && kStreamBufferSize - output.held > kMaxDecimalSize) {
+    // Room for the longest form, and the buffer cannot become full: the
+    // digits can go straight in.
+    output.held += FormatDecimal(
+        value, reinterpret_cast<char*>(output.buffer + output.held));
+    return;
+  }
+  unsigned char decimal[kMaxDecimalSize];
+  AppendFilling(decimal,
+                FormatDecimal(value, reinterpret_cast<char*>(decimal)));
 }
 
 void Push() noexcept {

@@ -25,6 +25,8 @@ std::int32_t TakeRecordedCode() noexcept;
 /// Appends bytes to the output stream, opening it first if need be. Every time
 /// the buffer becomes full it is sent with one write request.
 void Append(std::string_view bytes) noexcept;
+/// Appends the decimal form of `value`, by the same rule.
+void AppendDecimal(std::int32_t value) noexcept;
 /// On a console, sends whatever the buffer holds; elsewhere does nothing.
 void Push() noexcept;
 /// Sends whatever the buffer holds, whatever kind of stream it is.

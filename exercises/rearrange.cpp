@@ -32,6 +32,12 @@ void SortFromDigit(std::int32_t* first, std::int32_t* last, int shift) {
   for (const std::int32_t* at = first; at != last; ++at) {
     ++counts[DigitAt(*at, shift)];
   }
+  // All alike in this byte (small values share their high bytes): nothing
+  // to move, on to the next byte.
+  if (counts[DigitAt(*first, shift)] == static_cast<std::size_t>(last - first)) {
+    if (shift > 0) SortFromDigit(first, last, shift - 8);
+    return;
+  }
   std::int32_t* heads[kDigitValues];
   std::int32_t* ends[kDigitValues];
   std::int32_t* next = first;
