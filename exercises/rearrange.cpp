@@ -11,7 +11,7 @@ namespace exercises {
 namespace {
 
 constexpr std::size_t kDigitValues = 256;
-constexpr std::ptrdiff_t kSmallRange = 256;  // below this, a comparison sort
+constexpr std::ptrdiff_t kSmallRange = 64;  // below this, a comparison sort
 constexpr std::uint32_t kSignBit = 0x80000000;
 
 // The byte at `shift` of the value's unsigned rank (the sign bit flipped, so

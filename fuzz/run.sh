@@ -21,6 +21,10 @@ cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER="${FUZZ_CXX:-clang++}"
 cmake --build "$build" -j"$jobs"
 
 mkdir -p "$build/corpus" "$build/artifacts"
+# The fuzzer's progress lines go to a log; its end (the final statistics, or
+# the report of what went wrong) is shown either way.
+log="$build/fuzz.log"
+status=0
 "$build/arrays_fuzz" \
   -max_total_time="$seconds" \
   -timeout=10 \
@@ -29,4 +33,11 @@ mkdir -p "$build/corpus" "$build/artifacts"
   -artifact_prefix="$build/artifacts/" \
   -print_final_stats=1 \
   "$@" \
-  "$build/corpus" fuzz/corpus
+  "$build/corpus" fuzz/corpus >"$log" 2>&1 || status=$?
+if [ "$status" -eq 0 ]; then
+  tail -n 15 "$log"
+else
+  tail -n 80 "$log"
+  echo "fuzzing failed (status $status); the whole log is $log" >&2
+fi
+exit "$status"
