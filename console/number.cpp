@@ -7,12 +7,33 @@ constexpr std::uint64_t kDecimalLimit = 2147483647;          // INT32_MAX
 constexpr std::uint64_t kNegativeDecimalLimit = 2147483648;  // -INT32_MIN
 constexpr std::uint64_t kHexLimit = 0xFFFFFFFF;              // any 32-bit pattern
 
-int DigitValue(unsigned char byte, bool hex) noexcept {
-  const unsigned decimal = byte - unsigned{'0'};
-  if (decimal <= 9) return static_cast<int>(decimal);
-  if (!hex) return -1;
+int DecimalDigit(unsigned char byte) noexcept {
+  const unsigned digit = byte - unsigned{'0'};
+  return digit <= 9 ? static_cast<int>(digit) : -1;
+}
+
+int HexDigit(unsigned char byte) noexcept {
+  const int decimal = DecimalDigit(byte);
+  if (decimal >= 0) return decimal;
   const unsigned letter = (byte | 0x20u) - unsigned{'a'};  // either case
   return letter <= 5 ? static_cast<int>(letter + 10) : -1;
+}
+
+// The magnitude of the digits token[at..size), or nothing for a byte that is
+// no digit of the base or a magnitude past `limit`. Never past 64 bits: the
+// limit is below 2^32 and is checked after every digit.
+template <std::uint64_t kBase, int (*kDigit)(unsigned char)>
+std::optional<std::uint64_t> Magnitude(const unsigned char* token,
+                                       std::size_t at, std::size_t size,
+                                       std::uint64_t limit) noexcept {
+  std::uint64_t magnitude = 0;
+  for (; at < size; ++at) {
+    const int digit = kDigit(token[at]);
+    if (digit < 0) return std::nullopt;
+    magnitude = magnitude * kBase + static_cast<std::uint64_t>(digit);
+    if (magnitude > limit) return std::nullopt;
+  }
+  return magnitude;
 }
 
 bool IsHexMark(unsigned char byte) noexcept {
@@ -41,20 +62,14 @@ std::optional<std::int32_t> ConvertToken(const unsigned char* token,
 
   if (at == size) return std::nullopt;  // a sign or prefix without digits
 
-  const std::uint64_t limit =
-      hex ? kHexLimit : (negative ? kNegativeDecimalLimit : kDecimalLimit);
-  const std::uint64_t base = hex ? 16 : 10;
-  std::uint64_t magnitude = 0;
-  for (; at < size; ++at) {
-    const int digit = DigitValue(token[at], hex);
-    if (digit < 0) return std::nullopt;
-    // Never past 64 bits: the magnitude is checked against a 32-bit limit
-    // after every digit.
-    magnitude = magnitude * base + static_cast<std::uint64_t>(digit);
-    if (magnitude > limit) return std::nullopt;
-  }
+  const std::optional<std::uint64_t> magnitude =
+      hex ? Magnitude<16, HexDigit>(token, at, size, kHexLimit)
+          : Magnitude<10, DecimalDigit>(
+                token, at, size,
+                negative ? kNegativeDecimalLimit : kDecimalLimit);
+  if (!magnitude) return std::nullopt;
 
-  auto pattern = static_cast<std::uint32_t>(magnitude);
+  auto pattern = static_cast<std::uint32_t>(*magnitude);
   if (negative) pattern = 0u - pattern;
   return static_cast<std::int32_t>(pattern);
 }
@@ -71,8 +86,9 @@ std::size_t FormatDecimal(std::int32_t value, char* out) noexcept {
   auto magnitude = static_cast<std::uint32_t>(value);
   if (value < 0) magnitude = 0u - magnitude;
 
-  // Digits from the bit length: 1233 / 4096 is just above log10(2), so the
-  // estimate is the count or one more, and one comparison settles it.
+  // Digits from the bit length: 1233 / 4096 is just above log10(2), so one
+  // more than the estimate is the count or one too many, and one comparison
+  // settles it.
   static constexpr std::uint32_t kPowers[] = {
       0, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
       1000000000};
