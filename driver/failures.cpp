@@ -75,6 +75,13 @@ void AddHex(ReportText& report, std::uint32_t value) noexcept {
   report.Add({hex, sizeof hex});
 }
 
+// Throws a copy of `failure` that carries the failure address.
+template <typename Failure>
+[[noreturn]] void Raise(Failure failure, const void* address) {
+  failure.SetAddress(address);
+  throw failure;
+}
+
 }  // namespace
 
 EInOutError::EInOutError(std::int32_t code) noexcept
@@ -82,21 +89,12 @@ EInOutError::EInOutError(std::int32_t code) noexcept
 
 void SignalFailure(FailureKind kind, const void* address) {
   switch (kind) {
-    case FailureKind::kInOut: {
-      EInOutError failure(console::TakeRecordedCode());
-      failure.SetAddress(address);
-      throw failure;
-    }
-    case FailureKind::kOutOfMemory: {
-      EOutOfMemory failure = out_of_memory;
-      failure.SetAddress(address);
-      throw failure;
-    }
-    case FailureKind::kRangeCheck: {
-      ERangeError failure;
-      failure.SetAddress(address);
-      throw failure;
-    }
+    case FailureKind::kInOut:
+      Raise(EInOutError(console::TakeRecordedCode()), address);
+    case FailureKind::kOutOfMemory:
+      Raise(out_of_memory, address);
+    case FailureKind::kRangeCheck:
+      Raise(ERangeError(), address);
   }
   __builtin_unreachable();
 }
