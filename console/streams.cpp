@@ -159,13 +159,13 @@ std::int32_t TakeRecordedCode() noexcept {
   if (!output.open && !OpenOutput()) return;
   while (left >= kStreamBufferSize - output.held) {
     const std::size_t room = kStreamBufferSize - output.held;
-    std::memcpy(output.buffer + output.held, next, room);
+    CopyShort(output.buffer + output.held, next, room);
     output.held = kStreamBufferSize;
     next += room;
     left -= room;
     if (!SendBuffer()) return;  // the rest of this append is lost
   }
-  std::memcpy(output.buffer + output.held, next, left);
+  CopyShort(output.buffer + output.held, next, left);
   output.held += left;
 }
 
@@ -211,7 +211,18 @@ std::int32_t ReadNumber() noexcept {
 
   unsigned char token[kMaxTokenSize];
   std::size_t size = 0;
-  while (size < kMaxTokenSize) {
+  // Bytes already buffered are collected with the position held in a local:
+  // stores into the token could otherwise alias the stream's state. A blank,
+  // or the end-of-file mark (which is below 33 too), ends the token and stays
+  // in the input, as a take would leave it.
+  std::size_t next = input.next;
+  while (size < kMaxTokenSize && next < input.filled &&
+         input.buffer[next] > kBlankLimit) {
+    token[size++] = input.buffer[next++];
+  }
+  const bool ended_in_buffer = next < input.filled;
+  input.next = next;
+  while (!ended_in_buffer && size < kMaxTokenSize) {
     byte = TakeByte();
     if (byte == kEndOfInput) break;
     if (IsBlank(byte)) {

@@ -1,6 +1,7 @@
 // The stream rules that a whole run shows only indirectly: request sizes and
 // counts, what a failure loses, and where reading stops.
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,24 @@ TEST_F(Streams, InvalidTokenConsumesItsLineThenFails) {
       EXPECT_EQ(failure.Message(), "Invalid numeric input");
     }
     EXPECT_EQ(console::ReadInteger(), 7);
+  }
+}
+
+TEST_F(Streams, TokenSpansReadRequests) {
+  const struct {
+    std::deque<fake::ReadStep> reads;
+    std::int32_t value;
+  } cases[] = {
+      {{{"12"}, {"34\n"}}, 1234},
+      {{{"-"}, {"$"}, {"1F"}, {"\n"}}, -31},
+      {{{"+" + std::string(20, '0')}, {std::string(10, '0') + "12\n"}}, 1},
+      {{{"42"}, {"\x1A" "7\n"}}, 42},
+  };
+  for (const auto& c : cases) {
+    fake::Reset();
+    fake::os.reads = c.reads;
+    EXPECT_EQ(console::ReadInteger(), c.value);
+    EXPECT_EQ(console::ReadInteger(), 0) << "the input is used up";
   }
 }
 
