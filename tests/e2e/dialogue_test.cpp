@@ -13,6 +13,21 @@ namespace {
 
 class WholeDialogue : public ProgramTest {};
 
+// The typed run 5 3 9 1 up to and including the deletion prompt.
+Dialogue Typed5391UpToDeletion() {
+  return Dialogue()
+      .DimensionPrompt()
+      .MethodPrompt()
+      .TypedElements(4)
+      .Sum(18)
+      .Maximum(9, 3)
+      .Minimum(1, 4)
+      .Verdict(Order::kUnordered)
+      .Listing({1, 3, 5, 9})
+      .Listing({9, 5, 3, 1})
+      .DeletionPrompt();
+}
+
 TEST_F(WholeDialogue, WorkedExamples) {
   const struct {
     const char* name;
@@ -33,18 +48,7 @@ TEST_F(WholeDialogue, WorkedExamples) {
            .DeletionPrompt()
            .Listing({5, 1})},
       {"typed 5 3 9 1, deletion 2", Lines({"4", "1", "5", "3", "9", "1", "2", ""}),
-       Dialogue()
-           .DimensionPrompt()
-           .MethodPrompt()
-           .TypedElements(4)
-           .Sum(18)
-           .Maximum(9, 3)
-           .Minimum(1, 4)
-           .Verdict(Order::kUnordered)
-           .Listing({1, 3, 5, 9})
-           .Listing({9, 5, 3, 1})
-           .DeletionPrompt()
-           .Listing({9, 3, 1})},
+       Typed5391UpToDeletion().Listing({9, 3, 1})},
       // Nothing to judge: no extremes, no verdict, empty listings.
       {"dimension 0", Lines({"0", "1", "1", ""}),
        Dialogue().DimensionPrompt().MethodPrompt().Sum(0).DeletionPrompt()},
@@ -148,19 +152,7 @@ TEST_F(WholeDialogue, DeletionPositions) {
     SCOPED_TRACE("position " + std::to_string(c.position));
     const RunResult run = RunProgram({.input = TypedInput({5, 3, 9, 1}, c.position)});
     EXPECT_TRUE(Completed(run));
-    EXPECT_BYTES(run.out, Dialogue()
-                              .DimensionPrompt()
-                              .MethodPrompt()
-                              .TypedElements(4)
-                              .Sum(18)
-                              .Maximum(9, 3)
-                              .Minimum(1, 4)
-                              .Verdict(Order::kUnordered)
-                              .Listing({1, 3, 5, 9})
-                              .Listing({9, 5, 3, 1})
-                              .DeletionPrompt()
-                              .Listing(c.left)
-                              .bytes());
+    EXPECT_BYTES(run.out, Typed5391UpToDeletion().Listing(c.left).bytes());
   }
 }
 
