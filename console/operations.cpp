@@ -1,31 +1,33 @@
 #include "console/operations.h"
 
 #include "console/streams.h"
-#include "driver/failures.h"
+#include "failures/call_site.h"
+#include "failures/failures.h"
 
 namespace console {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-// The operations stay real calls (never inlined) and hand their own return
-// address to the check: the failure is placed just after the operation's call
-// in its caller, so two call sites of one operation are told apart.
+// Each operation hands its own return point to the check: the failure is
+// placed just after the operation's call in its caller, so two calls of one
+// operation are told apart.
 void Check(const void* failure_address) {
   if (RecordedCode() != 0) {
-    driver::SignalFailure(driver::FailureKind::kInOut, failure_address);
+    failures::SignalFailure(failures::FailureKind::kInOut, failure_address,
+                            TakeRecordedCode());
   }
 }
 
 }  // namespace
 
-[[gnu::noinline]] void WritePrompt(std::string_view text) {
+ARRAYS_SINGLE_COPY void WritePrompt(std::string_view text) {
   Append(text);
   Push();
-  Check(__builtin_return_address(0));
+  Check(ARRAYS_RETURN_POINT());
 }
 
-[[gnu::noinline]] void WriteLabelled(std::string_view text,
+ARRAYS_SINGLE_COPY void WriteLabelled(std::string_view text,
                                      std::int32_t value) {
   // Three appends, not one: when a request fails inside one of them, only the
   // rest of that piece is lost, and the later pieces still go out.
@@ -33,26 +35,26 @@ void Check(const void* failure_address) {
   AppendDecimal(value);
   Append(kLineEnd);
   Push();
-  Check(__builtin_return_address(0));
+  Check(ARRAYS_RETURN_POINT());
 }
 
-[[gnu::noinline]] void WriteCaption(std::string_view text) {
+ARRAYS_SINGLE_COPY void WriteCaption(std::string_view text) {
   Append(text);
   Append(kLineEnd);
   Push();
-  Check(__builtin_return_address(0));
+  Check(ARRAYS_RETURN_POINT());
 }
 
-[[gnu::noinline]] std::int32_t ReadInteger() {
+ARRAYS_SINGLE_COPY std::int32_t ReadInteger() {
   const std::int32_t value = ReadNumber();
   SkipLine();
-  Check(__builtin_return_address(0));
+  Check(ARRAYS_RETURN_POINT());
   return value;
 }
 
-[[gnu::noinline]] void WaitForEnter() {
+ARRAYS_SINGLE_COPY void WaitForEnter() {
   SkipLine();
-  Check(__builtin_return_address(0));
+  Check(ARRAYS_RETURN_POINT());
 }
 
 }  // namespace console

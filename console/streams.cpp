@@ -31,13 +31,20 @@ struct InputStream {
 
 OutputStream output;
 InputStream input;
-std::int32_t recorded_code;
+failures::IoCode recorded;
+
+// The program's own codes are those the I/O message table was made for.
+void RecordOwnCode(std::int32_t code) noexcept { recorded = {code, true}; }
+
+void RecordOsError(std::int32_t error) noexcept {
+  recorded = {error, platform::ErrorNumbersHaveTableTexts()};
+}
 
 bool OpenOutput() noexcept {
   const platform::OutputKind kind = platform::OpenStandardOutput();
   if (kind == platform::OutputKind::kUnavailable ||
       kind == platform::OutputKind::kUndetermined) {
-    recorded_code = kOutputUnavailable;
+    RecordOwnCode(kOutputUnavailable);
     return false;
   }
   output.console = kind == platform::OutputKind::kCharacterDevice;
@@ -53,7 +60,7 @@ bool SendBuffer() noexcept {
       platform::WriteStandardOutput(output.buffer, output.held);
   output.held = 0;
   if (error != 0) {
-    recorded_code = error;
+    RecordOsError(error);
     return false;
   }
   return true;
@@ -64,7 +71,7 @@ bool SendBuffer() noexcept {
 [[gnu::noinline]] int TakeByteSlowly() noexcept {
   if (!input.open) {
     if (!platform::OpenStandardInput()) {
-      recorded_code = kInputUnavailable;
+      RecordOwnCode(kInputUnavailable);
       return kEndOfInput;
     }
     input = InputStream{.open = true, .ended = false, .filled = 0, .next = 0,
@@ -75,7 +82,7 @@ bool SendBuffer() noexcept {
     const platform::ReadResult result =
         platform::ReadStandardInput(input.buffer, kStreamBufferSize);
     if (result.error != 0) {
-      recorded_code = result.error;
+      RecordOsError(result.error);
       return kEndOfInput;  // the next take asks again
     }
     if (result.count == 0) {
@@ -145,11 +152,11 @@ bool IsBlank(int byte) noexcept { return byte <= kBlankLimit; }
 
 }  // namespace
 
-std::int32_t RecordedCode() noexcept { return recorded_code; }
+std::int32_t RecordedCode() noexcept { return recorded.number; }
 
-std::int32_t TakeRecordedCode() noexcept {
-  const std::int32_t code = recorded_code;
-  recorded_code = 0;
+failures::IoCode TakeRecordedCode() noexcept {
+  const failures::IoCode code = recorded;
+  recorded = {};
   return code;
 }
 
@@ -233,7 +240,7 @@ std::int32_t ReadNumber() noexcept {
   }
 
   if (const auto value = ConvertToken(token, size)) return *value;
-  recorded_code = kInvalidNumber;
+  RecordOwnCode(kInvalidNumber);
   return 0;
 }
 

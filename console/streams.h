@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "failures/failures.h"
+
 namespace console {
 
 inline constexpr std::size_t kStreamBufferSize = 128;
@@ -19,8 +21,9 @@ inline constexpr std::int32_t kInvalidNumber = 106;
 
 /// The recorded error code: 0 while nothing has failed.
 std::int32_t RecordedCode() noexcept;
-/// Returns the recorded code and sets it back to 0.
-std::int32_t TakeRecordedCode() noexcept;
+/// Returns the recorded code, with whether the I/O message table speaks of
+/// it, and sets it back to 0.
+failures::IoCode TakeRecordedCode() noexcept;
 
 /// Appends bytes to the output stream, opening it first if need be. Every time
 /// the buffer becomes full it is sent with one write request.

@@ -4,16 +4,17 @@
 
 #include "console/messages.h"
 #include "console/operations.h"
-#include "driver/failures.h"
+#include "driver/report.h"
 #include "exercises/array.h"
 #include "exercises/fill.h"
 #include "exercises/rearrange.h"
 #include "exercises/reports.h"
+#include "failures/call_site.h"
 #include "platform/platform.h"
 
 namespace driver {
 
-void Run() {
+ARRAYS_SINGLE_COPY void Run() {
   using namespace console;
   using namespace exercises;
 
@@ -31,18 +32,20 @@ void Run() {
   SortDescending(Elements.get(), Dimension);
   DeleteElement(Elements.get(), Dimension);
 
-  Elements.reset();
+  ReleaseArray(Elements);
   WaitForEnter();
+}
+
+void EndWithReport(const failures::Exception& failure,
+                   const void* address) noexcept {
+  ReportFailure(failure, address);
+  EndRun(1);
 }
 
 void RunProgram() noexcept {
   platform::StartUp();
-  try {
-    Run();
-  } catch (const Exception& failure) {
-    ReportFailure(failure);
-    EndRun(1);
-  }
+  failures::InstallTopLevel(&EndWithReport);
+  Run();
   EndRun(0);
 }
 

@@ -3,6 +3,7 @@
 #include "console/messages.h"
 #include "console/operations.h"
 #include "exercises/generator.h"
+#include "failures/call_site.h"
 #include "platform/platform.h"
 
 namespace exercises {
@@ -13,7 +14,7 @@ constexpr std::uint32_t kGeneratedBound = 10000;
 
 }  // namespace
 
-void FillArray(std::int32_t* elements, std::int32_t count) {
+ARRAYS_SINGLE_COPY void FillArray(std::int32_t* elements, std::int32_t count) {
   using namespace console;
   WritePrompt(ToConsoleText(kMethodPrompt));
   if (ReadInteger() == kKeyboard) {

@@ -6,6 +6,7 @@
 #include "console/messages.h"
 #include "console/operations.h"
 #include "exercises/reports.h"
+#include "failures/call_site.h"
 
 namespace exercises {
 namespace {
@@ -86,7 +87,7 @@ void SortDescending(std::int32_t* elements, std::int32_t count) {
   PrintArray(elements, count);
 }
 
-void DeleteElement(std::int32_t* elements, std::int32_t& count) {
+ARRAYS_SINGLE_COPY void DeleteElement(std::int32_t* elements, std::int32_t& count) {
   console::WriteCaption(console::ToConsoleText(console::kDeletionPrompt));
   const std::int32_t position = console::ReadInteger();
 

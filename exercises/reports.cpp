@@ -2,6 +2,7 @@
 
 #include "console/messages.h"
 #include "console/operations.h"
+#include "failures/call_site.h"
 
 namespace exercises {
 namespace {
@@ -30,7 +31,7 @@ bool EveryPair(const std::int32_t* elements, std::int32_t count,
 
 }  // namespace
 
-void PrintArray(const std::int32_t* elements, std::int32_t count) {
+ARRAYS_SINGLE_COPY void PrintArray(const std::int32_t* elements, std::int32_t count) {
   for (std::int32_t i = 0; i < count; ++i) {
     console::WriteLabelled(console::ToConsoleText(console::kListingLabel),
                            elements[i]);
@@ -45,7 +46,7 @@ std::int32_t SumOfElements(const std::int32_t* elements, std::int32_t count) {
   return static_cast<std::int32_t>(sum);
 }
 
-void ReportMaximum(const std::int32_t* elements, std::int32_t count) {
+ARRAYS_SINGLE_COPY void ReportMaximum(const std::int32_t* elements, std::int32_t count) {
   using namespace console;
   if (count < 1) return;
   const std::int32_t position = FindExtreme(
@@ -54,7 +55,7 @@ void ReportMaximum(const std::int32_t* elements, std::int32_t count) {
   WriteLabelled(ToConsoleText(kMaximumPositionLabel), position + 1);
 }
 
-void ReportMinimum(const std::int32_t* elements, std::int32_t count) {
+ARRAYS_SINGLE_COPY void ReportMinimum(const std::int32_t* elements, std::int32_t count) {
   using namespace console;
   if (count < 1) return;
   const std::int32_t position = FindExtreme(
@@ -63,7 +64,7 @@ void ReportMinimum(const std::int32_t* elements, std::int32_t count) {
   WriteLabelled(ToConsoleText(kMinimumPositionLabel), position + 1);
 }
 
-void ReportOrder(const std::int32_t* elements, std::int32_t count) {
+ARRAYS_SINGLE_COPY void ReportOrder(const std::int32_t* elements, std::int32_t count) {
   using namespace console;
   if (count < 2) return;
   const bool ascending = EveryPair(

@@ -18,8 +18,9 @@
 
 #include "console/operations.h"
 #include "console/streams.h"
-#include "driver/failures.h"
+#include "driver/report.h"
 #include "driver/run.h"
+#include "failures/failures.h"
 #include "fuzz_platform.h"
 
 namespace {
@@ -39,18 +40,35 @@ struct Outcome {
   std::abort();
 }
 
+// Thrown by the fuzz target's top level, once the report is written, to
+// bring the run back here instead of ending the process.
+struct Reported {};
+
+[[noreturn]] void ReportAndReturn(const failures::Exception& failure,
+                                  const void* address) {
+  driver::ReportFailure(failure, address);
+  throw Reported{};
+}
+
+[[noreturn]] void Discard(const failures::Exception&, const void*) {
+  throw Reported{};
+}
+
 // The shutdown of EndRun, without the end of the process.
 void EndStreams() {
   console::CloseStreams();
-  if (console::TakeRecordedCode() != 0) Fault("a code was left recorded");
+  if (console::TakeRecordedCode().number != 0) {
+    Fault("a code was left recorded");
+  }
 }
 
 std::int32_t FirstNumber(const std::uint8_t* data, std::size_t size) {
   fuzz_platform::Begin(data, size, false, 0);
+  failures::InstallTopLevel(&Discard);
   std::int32_t value = 0;
   try {
     value = console::ReadInteger();
-  } catch (const driver::Exception&) {
+  } catch (const Reported&) {
   }
   console::CloseStreams();
   console::TakeRecordedCode();
@@ -60,11 +78,11 @@ std::int32_t FirstNumber(const std::uint8_t* data, std::size_t size) {
 Outcome RunDialogue(const std::uint8_t* data, std::size_t size, bool console,
                     std::size_t read_limit) {
   fuzz_platform::Begin(data, size, console, read_limit);
+  failures::InstallTopLevel(&ReportAndReturn);
   bool completed = true;
   try {
     driver::Run();
-  } catch (const driver::Exception& failure) {
-    driver::ReportFailure(failure);
+  } catch (const Reported&) {
     completed = false;
   }
   EndStreams();

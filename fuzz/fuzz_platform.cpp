@@ -62,6 +62,8 @@ std::int32_t WriteStandardOutput(const unsigned char* bytes,
   return 0;
 }
 
+bool ErrorNumbersHaveTableTexts() noexcept { return false; }
+
 void WriteStandardError(const char* bytes, std::size_t size) noexcept {
   streams.err.append(bytes, size);
 }

@@ -41,6 +41,11 @@ ReadResult ReadStandardInput(unsigned char* buffer, std::size_t size) noexcept;
 std::int32_t WriteStandardOutput(const unsigned char* bytes,
                                  std::size_t size) noexcept;
 
+/// Whether the OS numbers its errors as the I/O message table does (2: file
+/// not found, 5: access denied, ...). Where it does not, an error number is
+/// shown as a number.
+bool ErrorNumbersHaveTableTexts() noexcept;
+
 /// Writes to standard error. Nobody examines the outcome.
 void WriteStandardError(const char* bytes, std::size_t size) noexcept;
 

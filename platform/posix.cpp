@@ -70,6 +70,10 @@ std::int32_t WriteStandardOutput(const unsigned char* bytes,
   return WriteAll(kOutput, bytes, size);
 }
 
+// errno values are not the table's numbers: EIO is 5, which the table calls
+// "File access denied".
+bool ErrorNumbersHaveTableTexts() noexcept { return false; }
+
 void WriteStandardError(const char* bytes, std::size_t size) noexcept {
   WriteAll(kError, bytes, size);
 }

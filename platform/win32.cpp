@@ -70,6 +70,10 @@ std::int32_t WriteStandardOutput(const unsigned char* bytes,
   return 0;
 }
 
+// ERROR_FILE_NOT_FOUND is 2, ERROR_ACCESS_DENIED 5, and so on: the table
+// was made for these numbers.
+bool ErrorNumbersHaveTableTexts() noexcept { return true; }
+
 void WriteStandardError(const char* bytes, std::size_t size) noexcept {
   const HANDLE handle = ::GetStdHandle(STD_ERROR_HANDLE);
   if (!IsUsable(handle)) return;

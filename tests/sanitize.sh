@@ -12,9 +12,11 @@
 # (which the gcc runtime prints on stderr in this combination) fail the test
 # through the status and the test's check of stderr.
 #
-# Left out here: the tests that run the program under an address-space limit
-# (RLIMIT_AS), since AddressSanitizer cannot reserve its shadow memory there.
-# They run in the plain build. Their names match SANITIZE_EXCLUDE. The tests
+# Left out here: the tests that run the program under a memory limit
+# (RLIMIT_AS, RLIMIT_DATA), since AddressSanitizer cannot reserve its shadow
+# memory there, and the check of the other build types, which builds plain
+# copies of its own. They run in the plain build. Their names match
+# SANITIZE_EXCLUDE. The tests
 # that run the program under strace (names matching SANITIZE_PTRACE) run in a
 # second pass without leak detection, which cannot work under ptrace.
 set -euo pipefail
@@ -22,7 +24,7 @@ cd "$(dirname "$0")/.."
 
 build=${1:-build-sanitize}
 jobs=$(nproc 2>/dev/null || echo 2)
-exclude=${SANITIZE_EXCLUDE:-'^e2e\.FailureReport\.StorageTheSystemRefusesIsOutOfMemory$'}
+exclude=${SANITIZE_EXCLUDE:-'^e2e\.FailureReport\.(StorageTheSystemRefusesIsOutOfMemory|EveryRunUnderAMemoryLimitEndsWithItsReportOrItsNormalEnd)$|^call_sites\.build_types$'}
 ptrace=${SANITIZE_PTRACE:-'[Ss]trace'}
 
 flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"

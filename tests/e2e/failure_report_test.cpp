@@ -3,9 +3,13 @@
 
 #include <signal.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iostream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -79,7 +83,7 @@ TEST_F(FailureReport, StorageTheSystemRefusesIsOutOfMemory) {
     // The system can never supply this much; no limit is needed.
     options.input = std::to_string(profile().unobtainable_dimension) + "\n1\n";
   } else {
-    if (!profile().address_space_limit_applies) {
+    if (!profile().memory_limits_apply) {
       GTEST_SKIP() << "an address-space limit does not reach the program here";
     }
     if (BuiltWithAddressSanitizer(ProgramFile())) {
@@ -87,11 +91,98 @@ TEST_F(FailureReport, StorageTheSystemRefusesIsOutOfMemory) {
     }
     // 100,000,000 elements need 400 MB; the limit leaves room to start.
     options.input = "100000000\n1\n";
-    options.address_space_limit = rlim_t{256} << 20;
+    options.limits = {{RLIMIT_AS, rlim_t{256} << 20}};
   }
   const RunResult run = RunProgram(options);
   EXPECT_TRUE(Failed(run, "EOutOfMemory", kOutOfMemory));
   EXPECT_BYTES(run.out, Dialogue().DimensionPrompt().bytes());
+}
+
+// Under a memory limit, every run that starts ends with its report or with
+// its normal end: raising and reporting a failure takes no memory, so bad
+// input is reported as at any other limit, and an array the limit leaves no
+// room for is an EOutOfMemory. The limits are swept a page at a time from
+// where the loader first gets the program started to a little past where the
+// worked dialogue first completes, once for the data segment and once for the
+// address space. A run the loader cannot start ends with status 127 and the
+// loader's message, and counts as not started.
+TEST_F(FailureReport, EveryRunUnderAMemoryLimitEndsWithItsReportOrItsNormalEnd) {
+  if (!profile().memory_limits_apply) {
+    GTEST_SKIP() << "memory limits do not reach the program here";
+  }
+  if (BuiltWithAddressSanitizer(ProgramFile())) {
+    GTEST_SKIP() << "AddressSanitizer cannot start under a memory limit";
+  }
+  const std::string worked = Lines({"3", "1", "5", "1", "3", "2", ""});
+  const std::string worked_out = ExpectedRun({5, 1, 3}, true, 2).bytes();
+  const std::string prompt = Dialogue().DimensionPrompt().bytes();
+  constexpr rlim_t kPage = 4096;
+
+  for (const auto& [resource, name] :
+       {std::pair{RLIMIT_DATA, "data segment"}, std::pair{RLIMIT_AS, "address space"}}) {
+    SCOPED_TRACE(name);
+    const auto run = [resource = resource](const std::string& input, rlim_t limit) {
+      return RunProgram({.input = input, .limits = {{resource, limit}}});
+    };
+    // The program itself ends with status 0 or 1 only; 127 and a message
+    // that is no report are the loader's.
+    const auto started = [](const RunResult& r) {
+      return !(r.exit_code == 127 && r.out.empty() && !r.err.empty() &&
+               r.err.rfind("Exception ", 0) != 0);
+    };
+    // The smallest whole number of pages in (low, high] at which `holds`,
+    // which holds at `high` and, once it holds, holds for every larger limit
+    // (roughly: where the loader maps things moves from run to run).
+    const auto threshold = [&](auto holds) {
+      rlim_t low = 0;
+      rlim_t high = rlim_t{1} << 30;
+      if (!holds(high)) {
+        ADD_FAILURE() << "not even at " << high << " bytes";
+        return high;
+      }
+      while (high - low > kPage) {
+        const rlim_t middle = (low + high) / 2 / kPage * kPage;
+        (holds(middle) ? high : low) = middle;
+      }
+      return high;
+    };
+    const rlim_t first_start =
+        threshold([&](rlim_t limit) { return started(run("abc\n", limit)); });
+    const rlim_t first_normal_end =
+        threshold([&](rlim_t limit) { return run(worked, limit).exit_code == 0; });
+    ASSERT_LE(first_start, first_normal_end);
+    const rlim_t step = std::max(kPage, (first_normal_end - first_start) / 256 / kPage * kPage);
+
+    int out_of_memory = 0;
+    for (rlim_t limit = first_start - kPage; limit <= first_normal_end + 8 * kPage;
+         limit += step) {
+      SCOPED_TRACE(std::to_string(limit) + " bytes");
+      const RunResult bad = run("abc\n", limit);
+      if (started(bad)) {
+        EXPECT_TRUE(Failed(bad, "EInOutError", kInvalidNumber));
+        EXPECT_BYTES(bad.out, prompt);
+      }
+      // 100,000,000 elements: 400 MB, beyond every limit of the sweep.
+      const RunResult too_large = run("100000000\n1\n", limit);
+      if (started(too_large)) {
+        EXPECT_TRUE(Failed(too_large, "EOutOfMemory", kOutOfMemory));
+        EXPECT_BYTES(too_large.out, prompt);
+      }
+      const RunResult dialogue = run(worked, limit);
+      if (!started(dialogue)) continue;
+      if (dialogue.exit_code == 0) {
+        EXPECT_TRUE(Completed(dialogue));
+        EXPECT_BYTES(dialogue.out, worked_out);
+      } else {
+        ++out_of_memory;
+        EXPECT_TRUE(Failed(dialogue, "EOutOfMemory", kOutOfMemory));
+        EXPECT_BYTES(dialogue.out, prompt);
+      }
+    }
+    std::cout << "[          ] " << name << ": started from " << first_start
+              << " bytes, completed from " << first_normal_end << ", "
+              << out_of_memory << " worked dialogues out of memory\n";
+  }
 }
 
 struct StreamFailure {

@@ -25,7 +25,7 @@ constexpr Profile kPosix{
     .stdin_read_is_visible = true,
     .write_requests_are_traceable = true,
     .interrupt_is_a_signal = true,
-    .address_space_limit_applies = true,
+    .memory_limits_apply = true,
     .unobtainable_dimension = 0,
 };
 
@@ -56,7 +56,7 @@ constexpr Profile kWine{
     .interrupt_is_a_signal = false,
     // Wine reserves its address space before the program starts and cannot
     // start under a limit.
-    .address_space_limit_applies = false,
+    .memory_limits_apply = false,
     // A 32-bit process has no room for a block of 8 + 4 * 536870908 =
     // 2,147,483,640 bytes, the largest that passes the size test.
     .unobtainable_dimension = 536870908,

@@ -33,8 +33,9 @@ struct Profile {
   bool write_requests_are_traceable;
   // SIGINT and SIGQUIT end the program by their default action.
   bool interrupt_is_a_signal;
-  // An RLIMIT_AS set before exec limits the program's array storage.
-  bool address_space_limit_applies;
+  // Memory limits set before exec (RLIMIT_AS, RLIMIT_DATA) limit the
+  // program's own storage.
+  bool memory_limits_apply;
   // A dimension whose storage the system can never supply, or 0 for none.
   std::int32_t unobtainable_dimension;
 };

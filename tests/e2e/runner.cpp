@@ -216,10 +216,9 @@ Child::Child(const RunOptions& options)
       close(1);
     }
     dup2(err_pipe[1], 2);
-    if (options_.address_space_limit) {
-      const rlimit limit{*options_.address_space_limit,
-                         *options_.address_space_limit};
-      if (setrlimit(RLIMIT_AS, &limit) < 0) {
+    for (const auto& [resource, value] : options_.limits) {
+      const rlimit limit{value, value};
+      if (setrlimit(resource, &limit) < 0) {
         ChildWrite("arrays_e2e: setrlimit failed\n");
         _exit(126);
       }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -39,7 +40,8 @@ struct RunOptions {
   std::string input = {};
   Stdin stdin_kind = Stdin::kPipe;
   Stdout stdout_kind = Stdout::kPipe;
-  std::optional<rlim_t> address_space_limit = std::nullopt;
+  // Resource limits set in the child before exec: {RLIMIT_AS, bytes}, ...
+  std::vector<std::pair<int, rlim_t>> limits = {};
   std::vector<std::string> command = {};  // empty: the program under test
   std::vector<std::string> environment = {};  // NAME=value, added for the child
   std::chrono::milliseconds timeout = std::chrono::seconds(20);

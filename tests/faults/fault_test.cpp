@@ -19,6 +19,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -333,7 +335,7 @@ TEST_F(FaultTest, EveryReadRequestFailingInTurnEndsTheRunWithItsReport) {
         Run({"READ_FAIL=" + std::to_string(n), "ERRNO=" + std::to_string(EIO)},
             reference_input_);
     EXPECT_EQ(run.status, 1);
-    ExpectReport(run.err, "File access denied");
+    ExpectReport(run.err, "I/O error 5");
     EXPECT_TRUE(run.ReportComesLast());
     EXPECT_TRUE(SameBytes(run.out,
                           reference.out.substr(0, written_before_read[n - 1])));
@@ -427,13 +429,20 @@ struct ErrorCase {
   const char* message;
 };
 
-// The OS's error number reaches the report unchanged; the codes 2 to 5 have
-// texts of their own (4 is EINTR here, which the program retries).
+// The OS's error number reaches the report unchanged, and always as a number:
+// the message table's texts are for the program's own codes, and errno
+// values that happen to equal the table's numbers (ENOENT 2, ESRCH 3, EIO 5,
+// ENETDOWN 100, ENETUNREACH 101, EISCONN 106) mean something else.
 TEST_F(FaultTest, ErrorNumberOfTheFailedRequestNamesTheReport) {
   const ErrorCase cases[] = {
-      {"READ_FAIL=1", ENOENT, "File not found"},
-      {"READ_FAIL=2", ESRCH, "Invalid filename"},
-      {"WRITE_FAIL=2", EIO, "File access denied"},
+      {"READ_FAIL=1", ENOENT, "I/O error 2"},
+      {"READ_FAIL=2", ESRCH, "I/O error 3"},
+      {"WRITE_FAIL=2", EIO, "I/O error 5"},
+      {"READ_FAIL=3", EIO, "I/O error 5"},
+      {"READ_FAIL=1", ENETDOWN, "I/O error 100"},
+      {"WRITE_FAIL=1", ENETUNREACH, "I/O error 101"},
+      {"READ_FAIL=2", EISCONN, "I/O error 106"},
+      {"WRITE_FAIL=3", EISCONN, "I/O error 106"},
       {"READ_FAIL=1", EBADF, "I/O error 9"},
       {"WRITE_FAIL=3", EFBIG, "I/O error 27"},
       {"WRITE_FAIL=1", EPIPE, "I/O error 32"},
@@ -489,6 +498,140 @@ TEST_F(FaultTest, BrokenPipeOnReadIsEndOfInput) {
     EXPECT_TRUE(SameBytes(run.out, cut.out));
     delivered += static_cast<std::size_t>(reads[n - 1].result);
   }
+}
+
+
+// The failure address of a report: its eight hexadecimal digits.
+std::uint32_t ReportedAddress(const std::string& err) {
+  const std::size_t at = err.find(" at ");
+  return at == std::string::npos
+             ? 0
+             : static_cast<std::uint32_t>(
+                   std::stoul(err.substr(at + 4, 8), nullptr, 16));
+}
+
+// What a command prints on its standard output.
+std::string OutputOf(const std::string& command) {
+  std::string text;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char chunk[512];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) text.append(chunk, n);
+    pclose(pipe);
+  }
+  return text;
+}
+
+// The link-time address at which the program file's image begins: a reported
+// address is counted from there.
+std::uint64_t ImageStart(const std::string& program) {
+  std::istringstream lines(OutputOf("readelf -lW '" + program + "'"));
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string type, offset, vaddr;
+    if (words >> type >> offset >> vaddr && type == "LOAD") {
+      return std::stoull(vaddr, nullptr, 16);
+    }
+  }
+  return 0;
+}
+
+// The source line of the call whose return point is `address` (so the call
+// instruction ends just before it), as "file:line", by the build's own line
+// table; the innermost line, where calls were inlined.
+std::string CallAt(const std::string& program, std::uint64_t address) {
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "%llx",
+                static_cast<unsigned long long>(address - 1));
+  std::string where = OutputOf("addr2line -i -e '" + program + "' " + hex);
+  where = where.substr(0, where.find_first_of(" \n"));
+  return where;
+}
+
+// The text of source line "file:line".
+std::string SourceLine(const std::string& where) {
+  const std::size_t colon = where.rfind(':');
+  if (colon == std::string::npos) return "";
+  std::ifstream file(where.substr(0, colon));
+  const long number = std::atol(where.c_str() + colon + 1);
+  std::string line;
+  for (long n = 0; n < number && std::getline(file, line); ++n) {
+  }
+  return line;
+}
+
+// Every call of a console operation reports one failure address, whatever
+// path the run took to it, and two calls never share one. Each dialogue
+// below takes other paths through the stages (no element, one, two in
+// either order, equal neighbours, generated ones; the final wait at end of
+// input or on an Enter), and every read request and every write request of
+// each fails in turn, with stdout on a file (128-byte blocks) and on a
+// character device (a request per operation, and one-byte reads, so that
+// every reading operation makes requests of its own).
+TEST_F(FaultTest, EachOperationCallReportsOneAddress) {
+  const char* const dialogues[] = {
+      "0\n1\n1\n",           "1\n1\n7\n1\n",       "2\n1\n1\n2\n1\n",
+      "2\n1\n2\n1\n1\n",     "3\n1\n5\n1\n3\n2\n", "4\n1\n7\n7\n7\n7\n2\n",
+      "3\n2\n2\n",
+  };
+  const std::string input = dir_ + "/short.txt";
+  std::map<std::uint32_t, char> addresses;  // and the kind of request failed
+  for (const char* dialogue : dialogues) {
+    for (const char* final_line : {"", "\n"}) {
+      WriteWholeFile(input, std::string(dialogue) + final_line);
+      for (const bool to_device : {false, true}) {
+        std::vector<std::string> mode;
+        if (to_device) mode.push_back("SHORT_READ=1");
+        const Outcome reference = Run(mode, input, to_device);
+        ASSERT_EQ(reference.status, 0);
+        for (const char kind : {'R', 'W'}) {
+          const std::size_t count = reference.Of(kind).size();
+          for (std::size_t n = 1; n <= count; ++n) {
+            SCOPED_TRACE(::testing::Message()
+                         << "dialogue " << Escaped(dialogue, 0, 99)
+                         << (*final_line ? " with" : " without")
+                         << " the final Enter, stdout on "
+                         << (to_device ? "/dev/null" : "a file") << ", "
+                         << (kind == 'R' ? "read" : "write") << " request "
+                         << n << " fails");
+            std::vector<std::string> settings = mode;
+            settings.push_back(std::string(kind == 'R' ? "READ" : "WRITE") +
+                               "_FAIL=" + std::to_string(n));
+            const Outcome run = Run(settings, input, to_device);
+            if (kind == 'W' && !to_device && n == count) continue;  // shutdown
+            ASSERT_EQ(run.status, 1) << run.err;
+            ExpectReport(run.err, "I/O error 5");
+            addresses.emplace(ReportedAddress(run.err), kind);
+          }
+        }
+      }
+    }
+  }
+
+  // Map each address back to its call in the source.
+  const std::uint64_t start = ImageStart(program_path);
+  std::map<std::string, std::set<std::uint32_t>> by_call;
+  for (const auto& [address, kind] : addresses) {
+    const std::string where = CallAt(program_path, start + address);
+    SCOPED_TRACE(where);
+    ASSERT_NE(where.find(".cpp:"), std::string::npos)
+        << "no line for address " << address << ": built without -g?";
+    const std::string line = SourceLine(where);
+    const bool read_call = line.find("ReadInteger(") != std::string::npos ||
+                           line.find("WaitForEnter(") != std::string::npos;
+    const bool write_call = line.find("WritePrompt(") != std::string::npos ||
+                            line.find("WriteLabelled(") != std::string::npos ||
+                            line.find("WriteCaption(") != std::string::npos;
+    EXPECT_TRUE(kind == 'R' ? read_call : write_call) << line;
+    by_call[where].insert(address);
+  }
+  for (const auto& [where, found] : by_call) {
+    EXPECT_EQ(found.size(), 1u) << where << " reports several addresses";
+  }
+  // The dialogues reach all 19 operation calls of the program: three
+  // prompts, four reads, seven labelled lines, four captions and the wait.
+  EXPECT_EQ(by_call.size(), 19u);
 }
 
 }  // namespace

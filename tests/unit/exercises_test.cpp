@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/failures.h"
 #include "exercises/array.h"
 #include "exercises/generator.h"
 #include "exercises/rearrange.h"
@@ -36,6 +35,7 @@ TEST(Generator, DrawsFromFixedSeeds) {
 }
 
 TEST(CreateArray, Limits) {
+  fake::Reset();
   const struct {
     std::int32_t dimension;
     const char* failure;  // nullptr: created
@@ -52,9 +52,9 @@ TEST(CreateArray, Limits) {
       EXPECT_EQ(c.failure, nullptr);
       EXPECT_EQ(array == nullptr, c.dimension == 0);
       for (std::int32_t i = 0; i < c.dimension; ++i) EXPECT_EQ(array[i], 0);
-    } catch (const driver::Exception& failure) {
+    } catch (const fake::Raised& failure) {
       ASSERT_NE(c.failure, nullptr);
-      EXPECT_STREQ(failure.ClassName(), c.failure);
+      EXPECT_EQ(failure.class_name, c.failure);
     }
   }
 }

@@ -4,14 +4,26 @@
 #include <cstring>
 
 #include "console/streams.h"
+#include "failures/failures.h"
 
 namespace fake {
+namespace {
+
+[[noreturn]] void ThrowRaised(const failures::Exception& failure,
+                              const void* address) {
+  const auto* io = dynamic_cast<const failures::EInOutError*>(&failure);
+  throw Raised{failure.ClassName(), std::string(failure.Message()),
+               io != nullptr ? io->Code() : 0, address};
+}
+
+}  // namespace
 
 Platform os;
 
 void Reset() {
   console::CloseStreams();
   console::TakeRecordedCode();
+  failures::InstallTopLevel(&ThrowRaised);
   os = Platform{};
 }
 
@@ -57,6 +69,8 @@ std::int32_t WriteStandardOutput(const unsigned char* bytes,
   }
   return error;
 }
+
+bool ErrorNumbersHaveTableTexts() noexcept { return false; }
 
 void WriteStandardError(const char*, std::size_t) noexcept {}
 

@@ -28,7 +28,17 @@ struct Platform {
 
 extern Platform os;
 
-// Starts a test from a fresh OS and fresh streams.
+// What the top level saw of a raised failure. The top level that tests
+// install throws one of these, so a test can catch what a run would report.
+struct Raised {
+  std::string class_name;
+  std::string message;
+  std::int32_t code;  // of an EInOutError; 0 for the others
+  const void* address;
+};
+
+// Starts a test from a fresh OS and fresh streams, with the throwing top
+// level installed.
 void Reset();
 
 // Everything written, in one string.

@@ -9,7 +9,6 @@
 
 #include "console/operations.h"
 #include "console/streams.h"
-#include "driver/failures.h"
 #include "tests/unit/fake_platform.h"
 
 namespace {
@@ -60,7 +59,7 @@ TEST_F(Streams, ConsoleSendsEachOperationBeforeItReturns) {
 TEST_F(Streams, FailedWriteLosesItsBufferAndTheRestOfTheAppend) {
   fake::os.write_errors = {28};
   console::Append(std::string(300, 'a'));
-  EXPECT_EQ(console::TakeRecordedCode(), 28);
+  EXPECT_EQ(console::TakeRecordedCode().number, 28);
   EXPECT_TRUE(fake::os.writes.empty());
   console::Append("b");
   console::CloseStreams();
@@ -70,10 +69,10 @@ TEST_F(Streams, FailedWriteLosesItsBufferAndTheRestOfTheAppend) {
 TEST_F(Streams, UnavailableOutputRecords105AndIsTriedAgain) {
   fake::os.output_kind = OutputKind::kUnavailable;
   console::Append("lost");
-  EXPECT_EQ(console::TakeRecordedCode(), 105);
+  EXPECT_EQ(console::TakeRecordedCode().number, 105);
   fake::os.output_kind = OutputKind::kUndetermined;
   console::Append("lost");
-  EXPECT_EQ(console::TakeRecordedCode(), 105);
+  EXPECT_EQ(console::TakeRecordedCode().number, 105);
   fake::os.output_kind = OutputKind::kOther;
   console::Append("kept");
   console::CloseStreams();
@@ -86,10 +85,10 @@ TEST_F(Streams, OperationFailureIsRaisedAsEInOutError) {
   try {
     console::WritePrompt("x");
     FAIL() << "no failure raised";
-  } catch (const driver::EInOutError& failure) {
-    EXPECT_EQ(failure.Code(), 32);
-    EXPECT_EQ(failure.Message(), "I/O error 32");
-    EXPECT_NE(failure.Address(), nullptr);
+  } catch (const fake::Raised& failure) {
+    EXPECT_EQ(failure.code, 32);
+    EXPECT_EQ(failure.message, "I/O error 32");
+    EXPECT_NE(failure.address, nullptr);
   }
   EXPECT_EQ(console::RecordedCode(), 0) << "raising takes the code";
 }
@@ -127,8 +126,8 @@ TEST_F(Streams, InvalidTokenConsumesItsLineThenFails) {
     try {
       console::ReadInteger();
       FAIL() << "no failure raised";
-    } catch (const driver::EInOutError& failure) {
-      EXPECT_EQ(failure.Message(), "Invalid numeric input");
+    } catch (const fake::Raised& failure) {
+      EXPECT_EQ(failure.message, "Invalid numeric input");
     }
     EXPECT_EQ(console::ReadInteger(), 7);
   }
@@ -181,16 +180,16 @@ TEST_F(Streams, FailedReadIsEndOfInputUntilTheNextRequest) {
   try {
     console::ReadInteger();
     FAIL() << "no failure raised";
-  } catch (const driver::EInOutError& failure) {
-    EXPECT_EQ(failure.Code(), 5);
-    EXPECT_EQ(failure.Message(), "File access denied");
+  } catch (const fake::Raised& failure) {
+    EXPECT_EQ(failure.code, 5);
+    EXPECT_EQ(failure.message, "I/O error 5");  // errno numbers have no table texts
   }
   EXPECT_EQ(console::ReadInteger(), 9);
 }
 
 TEST_F(Streams, UnavailableInputRecords104) {
   fake::os.input_available = false;
-  EXPECT_THROW(console::ReadInteger(), driver::EInOutError);
+  EXPECT_THROW(console::ReadInteger(), fake::Raised);
   EXPECT_EQ(fake::os.read_requests, 0);
 }
 

@@ -1,0 +1,26 @@
+#!/bin/sh
+# Builds the program once in each CMake build type, without the tests, and
+# checks each with call_sites.sh: the compiler copies, inlines and merges code
+# differently at each optimisation level.
+#
+#   tests/call_sites_build_types.sh SOURCE_DIR WORK_DIR [BUILD_TYPE...]
+set -eu
+
+if [ $# -lt 2 ]; then
+  echo "usage: $0 SOURCE_DIR WORK_DIR [BUILD_TYPE...]" >&2
+  exit 2
+fi
+source_dir=$1
+work=$2
+shift 2
+[ $# -gt 0 ] || set -- Debug Release RelWithDebInfo MinSizeRel
+
+status=0
+for type in "$@"; do
+  build=$work/$type
+  cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE="$type" \
+    -DARRAYS_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$build" --target arrays -j2 >/dev/null
+  sh "$source_dir/tests/call_sites.sh" "$build/arrays" || status=1
+done
+exit "$status"
