@@ -1,5 +1,7 @@
 #include "console/number.h"
 
+#include <bit>
+
 namespace console {
 namespace {
 
@@ -92,7 +94,7 @@ std::size_t FormatDecimal(std::int32_t value, char* out) noexcept {
   static constexpr std::uint32_t kPowers[] = {
       0, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
       1000000000};
-  const int bits = 32 - __builtin_clz(magnitude | 1);
+  const int bits = std::bit_width(magnitude | 1u);
   const int estimate = (bits * 1233) >> 12;
   const std::size_t digits =
       static_cast<std::size_t>(estimate + 1 - (magnitude < kPowers[estimate]));

@@ -13,9 +13,9 @@ constexpr std::string_view kLineEnd = "\r\n";
 // placed just after the operation's call in its caller, so two calls of one
 // operation are told apart.
 void Check(const void* failure_address) {
-  if (RecordedCode() != 0) {
-    failures::SignalFailure(failures::FailureKind::kInOut, failure_address,
-                            TakeRecordedCode());
+  if (const IoFailure failure = EndOperation(failure_address)) {
+    failures::SignalFailure(failures::FailureKind::kInOut, failure.address,
+                            failure.code);
   }
 }
 

@@ -1,8 +1,10 @@
 #include "console/streams.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "console/number.h"
+#include "console/writer.h"
 #include "platform/platform.h"
 
 namespace console {
@@ -14,13 +16,6 @@ constexpr unsigned char kBlankLimit = 32;  // bytes 0..32 separate tokens
 constexpr unsigned char kCR = 0x0D;
 constexpr unsigned char kLF = 0x0A;
 
-struct OutputStream {
-  bool open;
-  bool console;
-  std::size_t held;
-  unsigned char buffer[kStreamBufferSize];
-};
-
 struct InputStream {
   bool open;
   bool ended;
@@ -29,7 +24,54 @@ struct InputStream {
   unsigned char buffer[kStreamBufferSize];
 };
 
+// The output stream. Its buffer is a 128-byte block that the run fills and
+// that leaves, with one write request, the moment it is full. On a pipe or
+// a file with more than one processor to run on, once the output has grown
+// past kHandOverAfter blocks, a writer thread makes those requests instead
+// (writer.h): the run then fills the writer's ring, one slot after another.
+//
+// The requests stay the same, and so do their failures. Without the writer,
+// a request fails within the operation whose append filled its block: the
+// rest of that append is lost, the operation's later appends go into the
+// emptied buffer, and the operation's check ends the run, whose report first
+// sends what the buffer holds. With the writer, the run learns of the failure
+// later, so it keeps for each block handed over a note of the operation that
+// filled it: its failure address and where, in the next block, the bytes of
+// its later appends lie (an operation writes less than one block, so it fills
+// at most one). When the writer fails, the run ends as that operation's check
+// would have ended it, and those bytes are what the buffer holds.
+struct OutputStream {
+  bool open;
+  bool console;
+  unsigned char* buffer;  // `own`, or the writer's slot being filled
+  std::size_t held;
+  std::uint64_t sent;     // blocks the run has written itself
+  bool handed_over;       // the writer takes the full blocks
+  bool lost;              // the writer has failed: what is appended is lost
+  std::uint64_t filling;  // with the writer: the index of the block in `buffer`
+  unsigned char own[kStreamBufferSize];
+};
+
+// Below this much output the writer does not pay for its start.
+constexpr std::uint64_t kHandOverAfter = 256;  // blocks: 32 KiB
+
+// What the run keeps of the operation in progress, and of the operation
+// that filled each block handed over.
+struct Operation {
+  bool filled_block;       // one of its appends filled a block
+  std::uint64_t block;     // that block
+  std::size_t tail_begin;  // where, in the next block, its later appends begin
+};
+
+struct BlockNote {
+  const void* address;     // the failure address of the operation that filled it
+  std::uint8_t tail_begin;
+  std::uint8_t tail_end;
+};
+
 OutputStream output;
+Operation operation;
+BlockNote* notes = nullptr;  // one for each slot of the writer's ring
 InputStream input;
 failures::IoCode recorded;
 
@@ -47,15 +89,16 @@ bool OpenOutput() noexcept {
     RecordOwnCode(kOutputUnavailable);
     return false;
   }
-  output.console = kind == platform::OutputKind::kCharacterDevice;
-  output.held = 0;
+  output = OutputStream{};
   output.open = true;
+  output.console = kind == platform::OutputKind::kCharacterDevice;
+  output.buffer = output.own;
   return true;
 }
 
-// The buffer is emptied whether or not the request succeeds, so bytes that
-// failed to leave are never sent later.
-bool SendBuffer() noexcept {
+// One write request for the bytes held. The buffer is emptied whether or not
+// the request succeeds, so bytes that failed to leave are never sent later.
+bool SendHeld() noexcept {
   const std::int32_t error =
       platform::WriteStandardOutput(output.buffer, output.held);
   output.held = 0;
@@ -66,32 +109,116 @@ bool SendBuffer() noexcept {
   return true;
 }
 
-// Opens the stream, refills the buffer or meets the end of input: everything
-// a take needs beyond handing out the next buffered byte.
+void StartHandOver() noexcept {
+  if (output.console || platform::UsableProcessors() < 2) return;
+  notes = static_cast<BlockNote*>(
+      std::calloc(writer::kRingBlocks, sizeof(BlockNote)));
+  if (notes == nullptr) return;
+  if (!writer::Start()) {
+    std::free(notes);
+    notes = nullptr;
+    return;
+  }
+  output.handed_over = true;
+  output.filling = 0;
+  output.buffer = writer::Slot(0);
+}
+
+// A full buffer leaves: written at once, or handed over. False when the rest
+// of the append is lost.
+bool SendFullBlock() noexcept {
+  if (!output.handed_over) {
+    if (!SendHeld()) return false;
+    if (++output.sent == kHandOverAfter) StartHandOver();
+    return true;
+  }
+  operation = {true, output.filling, 0};
+  if (!writer::HandOver(output.filling)) {
+    output.lost = true;
+    return false;
+  }
+  output.buffer = writer::Slot(++output.filling);
+  output.held = 0;
+  return true;
+}
+
+// Where every 128-byte block leaves: the bytes go into the buffer, which is
+// sent each time it becomes full. A failed request loses its block and the
+// rest of these bytes.
+[[gnu::noinline]] void AppendSendingFullBlocks(const unsigned char* bytes,
+                                               std::size_t size) noexcept {
+  if (!output.open && !OpenOutput()) return;
+  if (output.lost) return;
+  const std::uint64_t filling = output.filling;
+  while (size >= kStreamBufferSize - output.held) {
+    const std::size_t room = kStreamBufferSize - output.held;
+    std::memcpy(output.buffer + output.held, bytes, room);
+    output.held = kStreamBufferSize;
+    bytes += room;
+    size -= room;
+    if (!SendFullBlock()) return;
+  }
+  std::memcpy(output.buffer + output.held, bytes, size);
+  output.held += size;
+  if (output.handed_over && output.filling != filling) {
+    operation.tail_begin = output.held;
+  }
+}
+
+// Stops the writer and returns its failure, if any: the run then holds what
+// it would have held had it written that block itself.
+IoFailure StopWriter() noexcept {
+  const writer::Failure failure = writer::Stop();
+  output.handed_over = false;
+  output.lost = false;
+  if (failure.error == 0) return {};
+  const BlockNote& note = notes[failure.block % writer::kRingBlocks];
+  output.buffer = writer::Slot(failure.block + 1) + note.tail_begin;
+  output.held = note.tail_end - note.tail_begin;
+  return {{failure.error, platform::ErrorNumbersHaveTableTexts()},
+          note.address};
+}
+
+// ---- Input ----
+
+bool OpenInput() noexcept {
+  if (!platform::OpenStandardInput()) {
+    RecordOwnCode(kInputUnavailable);
+    return false;
+  }
+  input = InputStream{.open = true, .ended = false, .filled = 0, .next = 0,
+                      .buffer = {}};
+  return true;
+}
+
+// One read request, whose bytes become the whole content of the buffer.
+// False when it delivered nothing: at the end of input, which then lasts,
+// or after a failure, which is recorded and leaves the next take to ask
+// again.
+bool Refill() noexcept {
+  // No reading ahead of the output: every block handed over has left before
+  // the run asks for more input, and after a failed one it asks for none.
+  if (output.handed_over && !writer::Settle()) return false;
+  const platform::ReadResult result =
+      platform::ReadStandardInput(input.buffer, kStreamBufferSize);
+  if (result.error != 0) {
+    RecordOsError(result.error);
+    return false;
+  }
+  if (result.count == 0) {
+    input.ended = true;
+    return false;
+  }
+  input.filled = result.count;
+  input.next = 0;
+  return true;
+}
+
+// The next byte of the input, or kEndOfInput.
 [[gnu::noinline]] int TakeByteSlowly() noexcept {
-  if (!input.open) {
-    if (!platform::OpenStandardInput()) {
-      RecordOwnCode(kInputUnavailable);
-      return kEndOfInput;
-    }
-    input = InputStream{.open = true, .ended = false, .filled = 0, .next = 0,
-                        .buffer = {}};
-  }
+  if (!input.open && !OpenInput()) return kEndOfInput;
   if (input.ended) return kEndOfInput;
-  if (input.next == input.filled) {
-    const platform::ReadResult result =
-        platform::ReadStandardInput(input.buffer, kStreamBufferSize);
-    if (result.error != 0) {
-      RecordOsError(result.error);
-      return kEndOfInput;  // the next take asks again
-    }
-    if (result.count == 0) {
-      input.ended = true;
-      return kEndOfInput;
-    }
-    input.filled = result.count;
-    input.next = 0;
-  }
+  if (input.next == input.filled && !Refill()) return kEndOfInput;
   if (input.buffer[input.next] == kEndOfFileMark) {
     input.ended = true;  // the mark stays unconsumed, and nothing more is read
     return kEndOfInput;
@@ -110,45 +237,48 @@ inline int TakeByte() noexcept {
   return TakeByteSlowly();
 }
 
-// Copies a piece of sizeof(Word) to 2 * sizeof(Word) bytes as its first and
-// its last word, which may overlap.
-template <typename Word>
-void CopyEnds(unsigned char* to, const unsigned char* from,
-              std::size_t size) noexcept {
-  Word head, tail;
-  std::memcpy(&head, from, sizeof head);
-  std::memcpy(&tail, from + size - sizeof tail, sizeof tail);
-  std::memcpy(to, &head, sizeof head);
-  std::memcpy(to + size - sizeof tail, &tail, sizeof tail);
-}
-
-struct Block16 {
-  std::uint64_t low, high;
-};
-
-// Appended pieces are mostly a few bytes to a few dozen: copying them with a
-// couple of word moves beats calling the library for each.
-inline void CopyShort(unsigned char* to, const unsigned char* from,
-                      std::size_t size) noexcept {
-  if (size > 32) {
-    std::memcpy(to, from, size);
-  } else if (size >= 16) {
-    CopyEnds<Block16>(to, from, size);
-  } else if (size >= 8) {
-    CopyEnds<std::uint64_t>(to, from, size);
-  } else if (size >= 4) {
-    CopyEnds<std::uint32_t>(to, from, size);
-  } else if (size >= 2) {
-    CopyEnds<std::uint16_t>(to, from, size);
-  } else if (size == 1) {
-    *to = *from;
-  }
-}
-
 // Only a byte that has just been delivered is ever given back.
 void GiveBack() noexcept { --input.next; }
 
 bool IsBlank(int byte) noexcept { return byte <= kBlankLimit; }
+
+// Consumes blanks, line ends included. False at the end of input; otherwise
+// the first byte that is no blank stays in the input.
+bool SkipBlanks() noexcept {
+  for (;;) {
+    const int byte = TakeByte();
+    if (byte == kEndOfInput) return false;
+    if (!IsBlank(byte)) {
+      GiveBack();
+      return true;
+    }
+  }
+}
+
+// Takes the bytes of one token, at most kMaxTokenSize of them, and returns
+// how many. A blank ends the token and stays in the input; so does the byte
+// after a full token.
+std::size_t CollectToken(unsigned char (&token)[kMaxTokenSize]) noexcept {
+  std::size_t size = 0;
+  std::size_t next = input.next;
+  while (size < kMaxTokenSize && next < input.filled &&
+         input.buffer[next] > kBlankLimit) {
+    token[size++] = input.buffer[next++];
+  }
+  const bool ended_in_buffer = next < input.filled;
+  input.next = next;
+  if (ended_in_buffer) return size;
+  while (size < kMaxTokenSize) {
+    const int byte = TakeByte();
+    if (byte == kEndOfInput) break;
+    if (IsBlank(byte)) {
+      GiveBack();
+      break;
+    }
+    token[size++] = static_cast<unsigned char>(byte);
+  }
+  return size;
+}
 
 }  // namespace
 
@@ -160,85 +290,62 @@ failures::IoCode TakeRecordedCode() noexcept {
   return code;
 }
 
-// The filling loop: every time the buffer becomes full it is sent.
-[[gnu::noinline]] void AppendFilling(const unsigned char* next,
-                                     std::size_t left) noexcept {
-  if (!output.open && !OpenOutput()) return;
-  while (left >= kStreamBufferSize - output.held) {
-    const std::size_t room = kStreamBufferSize - output.held;
-    CopyShort(output.buffer + output.held, next, room);
-    output.held = kStreamBufferSize;
-    next += room;
-    left -= room;
-    if (!SendBuffer()) return;  // the rest of this append is lost
-  }
-  CopyShort(output.buffer + output.held, next, left);
-  output.held += left;
-}
-
 void Append(std::string_view bytes) noexcept {
   const auto* next = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t size = bytes.size();
-  if (output.open && size < kStreamBufferSize - output.held) [[likely]] {
-    CopyShort(output.buffer + output.held, next, size);
-    output.held += size;
+  if (output.open && bytes.size() < kStreamBufferSize - output.held) [[likely]] {
+    std::memcpy(output.buffer + output.held, next, bytes.size());
+    output.held += bytes.size();
     return;
   }
-  AppendFilling(next, size);
+  AppendSendingFullBlocks(next, bytes.size());
 }
 
 void AppendDecimal(std::int32_t value) noexcept {
   if (output.open && kStreamBufferSize - output.held > kMaxDecimalSize) {
-    // Room for the longest form, and the buffer cannot become full: the
-    // digits can go straight in.
     output.held += FormatDecimal(
         value, reinterpret_cast<char*>(output.buffer + output.held));
     return;
   }
-  unsigned char decimal[kMaxDecimalSize];
-  AppendFilling(decimal,
-                FormatDecimal(value, reinterpret_cast<char*>(decimal)));
+  char decimal[kMaxDecimalSize];
+  Append({decimal, FormatDecimal(value, decimal)});
 }
 
 void Push() noexcept {
-  if (output.open && output.console && output.held > 0) SendBuffer();
+  if (output.open && output.console && output.held > 0) SendHeld();
 }
 
 void SendHeldOutput() noexcept {
-  if (output.open && output.held > 0) SendBuffer();
+  if (output.handed_over) StopWriter();
+  if (output.open && output.held > 0) SendHeld();
+}
+
+IoFailure EndOperation(const void* address) noexcept {
+  if (output.handed_over) {
+    if (operation.filled_block) {
+      notes[operation.block % writer::kRingBlocks] = {
+          address, static_cast<std::uint8_t>(operation.tail_begin),
+          static_cast<std::uint8_t>(output.held)};
+      operation.filled_block = false;
+    }
+    // A failure of the output handed over came first: it is the failure of
+    // the operation that filled the block. So it is for a failure of this
+    // operation's own, once the output before it has been written.
+    if (writer::Failed() || recorded.number != 0) {
+      if (const IoFailure failure = StopWriter()) return failure;
+    }
+  }
+  if (recorded.number == 0) return {};
+  return {TakeRecordedCode(), address};
+}
+
+IoFailure AwaitOutput() noexcept {
+  return output.handed_over ? StopWriter() : IoFailure{};
 }
 
 std::int32_t ReadNumber() noexcept {
-  int byte;
-  do {
-    byte = TakeByte();
-    if (byte == kEndOfInput) return 0;
-  } while (IsBlank(byte));
-  GiveBack();
-
+  if (!SkipBlanks()) return 0;
   unsigned char token[kMaxTokenSize];
-  std::size_t size = 0;
-  // Bytes already buffered are collected with the position held in a local:
-  // stores into the token could otherwise alias the stream's state. A blank,
-  // or the end-of-file mark (which is below 33 too), ends the token and stays
-  // in the input, as a take would leave it.
-  std::size_t next = input.next;
-  while (size < kMaxTokenSize && next < input.filled &&
-         input.buffer[next] > kBlankLimit) {
-    token[size++] = input.buffer[next++];
-  }
-  const bool ended_in_buffer = next < input.filled;
-  input.next = next;
-  while (!ended_in_buffer && size < kMaxTokenSize) {
-    byte = TakeByte();
-    if (byte == kEndOfInput) break;
-    if (IsBlank(byte)) {
-      GiveBack();
-      break;
-    }
-    token[size++] = static_cast<unsigned char>(byte);
-  }
-
+  const std::size_t size = CollectToken(token);
   if (const auto value = ConvertToken(token, size)) return *value;
   RecordOwnCode(kInvalidNumber);
   return 0;
@@ -257,11 +364,15 @@ void SkipLine() noexcept {
 }
 
 void CloseStreams() noexcept {
+  if (output.handed_over) StopWriter();
   if (output.open && output.held > 0) {
     platform::WriteStandardOutput(output.buffer, output.held);
   }
   output = OutputStream{};
   input = InputStream{};
+  writer::Release();
+  std::free(notes);
+  notes = nullptr;
 }
 
 }  // namespace console

@@ -35,6 +35,24 @@ void Push() noexcept;
 /// Sends whatever the buffer holds, whatever kind of stream it is.
 void SendHeldOutput() noexcept;
 
+/// A failure to raise: its code, and the failure address of the operation
+/// it belongs to.
+struct IoFailure {
+  failures::IoCode code;
+  const void* address = nullptr;
+  explicit operator bool() const noexcept { return code.number != 0; }
+};
+
+/// Ends a console operation whose failures are placed at `address`: gives
+/// the failure that ends the run here, if any, and takes its code. That is
+/// the operation's own failure, or one of output that an earlier operation
+/// handed to the writer and that failed to leave.
+IoFailure EndOperation(const void* address) noexcept;
+
+/// Before the run ends: waits until all output handed to the writer has
+/// left, and gives the failure of the block that did not, if any.
+IoFailure AwaitOutput() noexcept;
+
 /// Reads one number: crosses blanks (bytes 0..32), collects a token of at
 /// most 32 bytes and converts it. End of input before a token gives 0; a token
 /// that is no valid integer records code 106 and gives 0.

@@ -67,6 +67,25 @@ CodeLocation LocateCode(const void* address) noexcept;
 /// page; a no-op where the OS has no such code pages.
 void ConvertToOem(char* text, std::size_t size) noexcept;
 
+/// How many processors the process may run on (its affinity mask), at least 1.
+unsigned UsableProcessors() noexcept;
+
+/// Starts the program's one worker thread running `body(argument)`. False
+/// when the OS cannot start it; the program then does the work itself.
+bool StartWorker(void (*body)(void*), void* argument) noexcept;
+
+/// Waits until the worker has returned from its body.
+void JoinWorker() noexcept;
+
+/// The two threads that may sleep until the other wakes them.
+enum class Sleeper { kRun, kWorker };
+
+/// Sleeps until Wake(sleeper) is called. A wake-up that comes first is not
+/// lost: the next Sleep returns at once. Either may also return for no
+/// reason, so callers test what they wait for again.
+void Sleep(Sleeper sleeper) noexcept;
+void Wake(Sleeper sleeper) noexcept;
+
 /// Ends the process with `status`.
 [[noreturn]] void ExitProcess(int status) noexcept;
 

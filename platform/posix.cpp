@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,6 +113,72 @@ CodeLocation LocateCode(const void* address) noexcept {
 }
 
 void ConvertToOem(char*, std::size_t) noexcept {}
+
+unsigned UsableProcessors() noexcept {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  const int count = CPU_COUNT(&set);
+  return count > 0 ? static_cast<unsigned>(count) : 1;
+}
+
+namespace {
+
+pthread_t worker;
+void (*worker_body)(void*);
+void* worker_argument;
+
+// The worker writes blocks of the output and nothing else: a small stack is
+// plenty, and keeps the thread within tight address-space limits.
+constexpr std::size_t kWorkerStack = std::size_t{256} << 10;
+
+struct WakeUp {
+  pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
+  pthread_cond_t cond = PTHREAD_COND_INITIALIZER;
+  bool pending = false;
+};
+
+WakeUp wake_ups[2];
+
+WakeUp& Of(Sleeper sleeper) noexcept {
+  return wake_ups[sleeper == Sleeper::kRun ? 0 : 1];
+}
+
+void* RunWorker(void*) {
+  worker_body(worker_argument);
+  return nullptr;
+}
+
+}  // namespace
+
+bool StartWorker(void (*body)(void*), void* argument) noexcept {
+  worker_body = body;
+  worker_argument = argument;
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return false;
+  pthread_attr_setstacksize(&attributes, kWorkerStack);
+  const int error = pthread_create(&worker, &attributes, &RunWorker, nullptr);
+  pthread_attr_destroy(&attributes);
+  return error == 0;
+}
+
+void JoinWorker() noexcept { pthread_join(worker, nullptr); }
+
+void Sleep(Sleeper sleeper) noexcept {
+  WakeUp& w = Of(sleeper);
+  pthread_mutex_lock(&w.mutex);
+  while (!w.pending) pthread_cond_wait(&w.cond, &w.mutex);
+  w.pending = false;
+  pthread_mutex_unlock(&w.mutex);
+}
+
+void Wake(Sleeper sleeper) noexcept {
+  WakeUp& w = Of(sleeper);
+  pthread_mutex_lock(&w.mutex);
+  w.pending = true;
+  pthread_cond_signal(&w.cond);
+  pthread_mutex_unlock(&w.mutex);
+}
 
 void ExitProcess(int status) noexcept { std::exit(status); }
 

@@ -80,6 +80,13 @@ CodeLocation LocateCode(const void*) noexcept { return CodeLocation{}; }
 
 void ConvertToOem(char*, std::size_t) noexcept {}
 
+// One processor: the output is never handed to a worker thread here.
+unsigned UsableProcessors() noexcept { return 1; }
+bool StartWorker(void (*)(void*), void*) noexcept { return false; }
+void JoinWorker() noexcept {}
+void Sleep(Sleeper) noexcept {}
+void Wake(Sleeper) noexcept {}
+
 void ExitProcess(int) noexcept { std::abort(); }
 
 }  // namespace platform
