@@ -216,14 +216,16 @@ Child::Child(const RunOptions& options)
       close(1);
     }
     dup2(err_pipe[1], 2);
-    if (options_.address_space_limit) {
-      const rlimit limit{*options_.address_space_limit,
-                         *options_.address_space_limit};
-      if (setrlimit(RLIMIT_AS, &limit) < 0) {
+    const auto set_limit = [](int resource, std::optional<rlim_t> value) {
+      if (!value) return;
+      const rlimit limit{*value, *value};
+      if (setrlimit(resource, &limit) < 0) {
         ChildWrite("arrays_e2e: setrlimit failed\n");
         _exit(126);
       }
-    }
+    };
+    set_limit(RLIMIT_AS, options_.address_space_limit);
+    set_limit(RLIMIT_DATA, options_.data_limit);
     for (std::string& setting : options_.environment) putenv(setting.data());
     execvp(argv[0], argv.data());
     ChildWrite("arrays_e2e: cannot execute ");

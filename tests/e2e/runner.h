@@ -39,7 +39,8 @@ struct RunOptions {
   std::string input = {};
   Stdin stdin_kind = Stdin::kPipe;
   Stdout stdout_kind = Stdout::kPipe;
-  std::optional<rlim_t> address_space_limit = std::nullopt;
+  std::optional<rlim_t> address_space_limit = std::nullopt;  // RLIMIT_AS
+  std::optional<rlim_t> data_limit = std::nullopt;           // RLIMIT_DATA
   std::vector<std::string> command = {};  // empty: the program under test
   std::vector<std::string> environment = {};  // NAME=value, added for the child
   std::chrono::milliseconds timeout = std::chrono::seconds(20);
