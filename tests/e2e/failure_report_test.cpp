@@ -82,6 +82,11 @@ TEST_F(FailureReport, StorageTheSystemRefusesIsOutOfMemory) {
   if (profile().unobtainable_dimension != 0) {
     // The system can never supply this much; no limit is needed.
     options.input = std::to_string(profile().unobtainable_dimension) + "\n1\n";
+  } else if (profile().data_limit_applies) {
+    // The largest block that passes the size test, 2,147,483,640 bytes,
+    // under a limit of 1 GiB.
+    options.input = "536870908\n1\n";
+    options.limits = {{RLIMIT_DATA, rlim_t{1} << 30}};
   } else {
     if (!profile().memory_limits_apply) {
       GTEST_SKIP() << "an address-space limit does not reach the program here";

@@ -1,4 +1,4 @@
-// arrays_e2e [gtest flags] [--profile=posix|wine] -- PROGRAM [WORDS...]
+// arrays_e2e [gtest flags] [--profile=posix|wine|wine64] -- PROGRAM [WORDS...]
 //
 // The words after "--" are the command that starts the program, for example
 // the built executable, or "wine path/arrays.exe"; the last word names the

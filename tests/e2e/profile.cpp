@@ -26,6 +26,7 @@ constexpr Profile kPosix{
     .write_requests_are_traceable = true,
     .interrupt_is_a_signal = true,
     .memory_limits_apply = true,
+    .data_limit_applies = false,
     .unobtainable_dimension = 0,
 };
 
@@ -57,12 +58,26 @@ constexpr Profile kWine{
     // Wine reserves its address space before the program starts and cannot
     // start under a limit.
     .memory_limits_apply = false,
+    .data_limit_applies = false,
     // A 32-bit process has no room for a block of 8 + 4 * 536870908 =
     // 2,147,483,640 bytes, the largest that passes the size test.
     .unobtainable_dimension = 536870908,
 };
 
-constexpr std::array kProfiles{&kPosix, &kWine};
+// The 64-bit build under 64-bit wine, for machines that cannot run 32-bit
+// programs. Everything the program sees is as for the 32-bit build, but a
+// 64-bit process has room for the largest block. Wine reserves its address
+// space without making it writable, which RLIMIT_DATA does not count, so a
+// data limit lets it start and refuses the block when it is committed.
+constexpr Profile kWine64 = [] {
+  Profile profile = kWine;
+  profile.name = "wine64";
+  profile.data_limit_applies = true;
+  profile.unobtainable_dimension = 0;
+  return profile;
+}();
+
+constexpr std::array kProfiles{&kPosix, &kWine, &kWine64};
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 #pragma once
 /// What the end-to-end cases expect from the platform that the program runs
 /// on. Everything that differs between a native POSIX build and the Windows
-/// build run under wine lives in Profile; the cases read nothing else.
+/// builds run under wine lives in Profile; the cases read nothing else.
 
 #include <cstdint>
 #include <string>
@@ -36,11 +36,14 @@ struct Profile {
   // Memory limits set before exec (RLIMIT_AS, RLIMIT_DATA) limit the
   // program's own storage.
   bool memory_limits_apply;
+  // An RLIMIT_DATA set before exec limits what the program commits, and
+  // leaves it room to start, while memory limits do not apply otherwise.
+  bool data_limit_applies;
   // A dimension whose storage the system can never supply, or 0 for none.
   std::int32_t unobtainable_dimension;
 };
 
-/// The profile named `name` ("posix", "wine"), or nullptr.
+/// The profile named `name` ("posix", "wine", "wine64"), or nullptr.
 const Profile* FindProfile(std::string_view name);
 
 /// What the test binary was told to run (set once, from the command line).

@@ -1,104 +1,18 @@
 #!/bin/sh
-# A real terminal: tmux runs the program under luit -encoding CP866, the test
-# types a dialogue with send-keys and reads the screen with capture-pane. The
-# screen must show the prompts and results as Russian text, and each prompt
-# must be on the screen before the program waits for its answer.
+# A real terminal: tmux runs the program under luit -encoding CP866, and the
+# worked dialogue typed there must read as Russian text (worked_dialogue.sh).
 # Usage: luit_dialogue.sh PROGRAM SCRATCH_DIR
 set -eu
 program=$1 scratch=$2
+. "$(dirname "$0")/worked_dialogue.sh"
 
-fail() { echo "FAIL: $*" >&2; [ -z "${screen:-}" ] || printf 'screen:\n%s\n' "$screen" >&2; exit 1; }
-skip() {
-  [ "${CI:-}" = true ] && fail "$* (under CI the terminal test must run)"
-  echo "SKIP: $*"
-  exit 77
-}
-
-command -v tmux >/dev/null 2>&1 || skip "tmux is not installed"
 command -v luit >/dev/null 2>&1 || skip "luit is not installed"
 # Older builds of luit know code page 866 only as a character set, not as an
 # encoding, and show it as Latin-1.
 luit -list 2>&1 | grep -q '^ *CP866:' || skip "this luit has no CP866 encoding (Debian package luit has)"
 
-rm -rf "$scratch" && mkdir -p "$scratch"
-socket=$scratch/tmux.sock
-# A private server on its own socket, with no user configuration.
-export LC_ALL=C.UTF-8 TERM=xterm
-unset TMUX
-tm() { tmux -S "$socket" "$@"; }
-trap 'tm kill-server 2>/dev/null || :' EXIT
-
+export LC_ALL=C.UTF-8
 # luit does not pass on its child's exit status; a shell inside records it.
-tm -f /dev/null new-session -d -s arrays -x 100 -y 40 \
-  "luit -encoding CP866 sh -c '\"\$0\"; echo \$? >\"\$1\"' '$program' '$scratch/status'"
-
-screen=
-capture() { screen=$(tm capture-pane -p -t arrays); }
-# Waits until the screen holds $2 lines that contain $1 (20 s at most).
-wait_for() {
-  want=$1 count=${2:-1} tries=0
-  while :; do
-    capture
-    have=$(printf '%s\n' "$screen" | grep -c -F -- "$want" || :)
-    [ "$have" -ge "$count" ] && return 0
-    tries=$((tries + 1))
-    [ "$tries" -le 200 ] || fail "no $count line(s) with '$want' on the screen after 20 s"
-    sleep 0.1
-  done
-}
-type_line() { tm send-keys -t arrays -l "$1"; tm send-keys -t arrays Enter; }
-
-wait_for 'Укажите размерность массива'
-type_line 3
-wait_for 'Укажите способ ввода (1: С клавиатуры 2: Датчиком случайных чисел)'
-type_line 1
-n=0
-for value in 5 1 3; do
-  n=$((n + 1))
-  wait_for 'Элемент равен' $n
-  type_line $value
-done
-wait_for 'номер удаляемого'
-type_line 2
-wait_for 'элемент массива равен' 8
-# The program now waits for Enter, with the whole dialogue on the screen.
-[ ! -e "$scratch/status" ] || fail "the program ended before the final Enter"
-capture
-cat >"$scratch/expected" <<'SCREEN'
-Укажите размерность массива 3
-Укажите способ ввода (1: С клавиатуры 2: Датчиком случайных чисел) 1
-Элемент равен 5
-Элемент равен 1
-Элемент равен 3
-сумма равна 9
-максимальное 5
-его номер 1
-миниамльное 1
-его номер 2
-не упорядочен
-элемент массива равен 1
-элемент массива равен 3
-элемент массива равен 5
-элемент массива равен 5
-элемент массива равен 3
-элемент массива равен 1
-номер удаляемого
-2
-элемент массива равен 5
-элемент массива равен 1
-SCREEN
-printf '%s\n' "$screen" | head -n 21 >"$scratch/screen"
-diff -u "$scratch/expected" "$scratch/screen" >&2 || fail "the screen differs from the expected dialogue"
-
-tm send-keys -t arrays Enter
-
-tries=0
-until [ -s "$scratch/status" ]; do
-  tries=$((tries + 1))
-  [ "$tries" -le 200 ] || fail "the program did not end within 20 s of the final Enter"
-  sleep 0.1
-done
-status=$(cat "$scratch/status")
-[ "$status" = 0 ] || fail "the program exited with status $status (want 0)"
-
-echo "PASS: the dialogue reads as Russian text under luit"
+screen_dialogue \
+  "luit -encoding CP866 sh -c '\"\$0\"; echo \$? >\"\$1\"' '$program' '$scratch/status'" \
+  "under luit"

@@ -1,0 +1,102 @@
+# Sourced by the terminal tests: the worked dialogue typed into a real
+# terminal and read back from its screen. tmux runs the program, the test
+# types with send-keys and reads the screen with capture-pane. The screen must
+# show the prompts and results as Russian text, and each prompt must be on the
+# screen before the program waits for its answer.
+#
+# The caller sets `scratch` (a directory, made afresh here) and LC_ALL, then
+# calls
+#   screen_dialogue 'COMMAND' WHAT
+# COMMAND is one shell command line that tmux runs in a 100x40 terminal; it
+# must write the program's exit status to $scratch/status when the program
+# ends. WHAT names the setting in the final PASS line.
+
+fail() { echo "FAIL: $*" >&2; [ -z "${screen:-}" ] || printf 'screen:\n%s\n' "$screen" >&2; exit 1; }
+skip() {
+  [ "${CI:-}" = true ] && fail "$* (under CI the terminal test must run)"
+  echo "SKIP: $*"
+  exit 77
+}
+
+screen_dialogue() {
+  command -v tmux >/dev/null 2>&1 || skip "tmux is not installed"
+  rm -rf "$scratch" && mkdir -p "$scratch"
+  socket=$scratch/tmux.sock
+  # A private server on its own socket, with no user configuration.
+  export TERM=xterm
+  unset TMUX
+  trap 'tm kill-server 2>/dev/null || :' EXIT
+  tm -f /dev/null new-session -d -s arrays -x 100 -y 40 "$1"
+
+  wait_for 'Укажите размерность массива'
+  type_line 3
+  wait_for 'Укажите способ ввода (1: С клавиатуры 2: Датчиком случайных чисел)'
+  type_line 1
+  n=0
+  for value in 5 1 3; do
+    n=$((n + 1))
+    wait_for 'Элемент равен' $n
+    type_line $value
+  done
+  wait_for 'номер удаляемого'
+  type_line 2
+  wait_for 'элемент массива равен' 8
+  # The program now waits for Enter, with the whole dialogue on the screen.
+  [ ! -e "$scratch/status" ] || fail "the program ended before the final Enter"
+  capture
+  cat >"$scratch/expected" <<'SCREEN'
+Укажите размерность массива 3
+Укажите способ ввода (1: С клавиатуры 2: Датчиком случайных чисел) 1
+Элемент равен 5
+Элемент равен 1
+Элемент равен 3
+сумма равна 9
+максимальное 5
+его номер 1
+миниамльное 1
+его номер 2
+не упорядочен
+элемент массива равен 1
+элемент массива равен 3
+элемент массива равен 5
+элемент массива равен 5
+элемент массива равен 3
+элемент массива равен 1
+номер удаляемого
+2
+элемент массива равен 5
+элемент массива равен 1
+SCREEN
+  printf '%s\n' "$screen" | head -n 21 >"$scratch/screen"
+  diff -u "$scratch/expected" "$scratch/screen" >&2 || fail "the screen differs from the expected dialogue"
+
+  tm send-keys -t arrays Enter
+
+  tries=0
+  until [ -s "$scratch/status" ]; do
+    tries=$((tries + 1))
+    [ "$tries" -le 200 ] || fail "the program did not end within 20 s of the final Enter"
+    sleep 0.1
+  done
+  status=$(cat "$scratch/status")
+  [ "$status" = 0 ] || fail "the program exited with status $status (want 0)"
+
+  echo "PASS: the dialogue reads as Russian text $2"
+}
+
+tm() { tmux -S "$socket" "$@"; }
+screen=
+capture() { screen=$(tm capture-pane -p -t arrays); }
+# Waits until the screen holds $2 lines that contain $1 (20 s at most).
+wait_for() {
+  want=$1 count=${2:-1} tries=0
+  while :; do
+    capture
+    have=$(printf '%s\n' "$screen" | grep -c -F -- "$want" || :)
+    [ "$have" -ge "$count" ] && return 0
+    tries=$((tries + 1))
+    [ "$tries" -le 200 ] || fail "no $count line(s) with '$want' on the screen after 20 s"
+    sleep 0.1
+  done
+}
+type_line() { tm send-keys -t arrays -l "$1"; tm send-keys -t arrays Enter; }
