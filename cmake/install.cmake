@@ -1,9 +1,12 @@
-# Install rules and the Debian package.
+# Install rules, the Debian package and the Windows zip.
 #
 #   cmake --install <build> [--prefix <dir>]   bin/arrays, share/man/man1/arrays.1.gz,
 #                                              share/doc/arrays/{copyright,changelog.gz}
 #   cpack --config <build>/CPackConfig.cmake   arrays_<version>_<arch>.deb
 #   cmake --build <build> --target package     the same
+#
+# In the Windows build, cpack gives arrays-<version>-win32.zip instead (win64
+# for a 64-bit build): one folder with arrays.exe, LICENSE.txt and README.txt.
 
 include(GNUInstallDirs)
 
@@ -13,7 +16,14 @@ set(ARRAYS_PACKAGE_MAINTAINER "The arrays authors <arrays@example.org>"
 set(arrays_docs_dir ${CMAKE_CURRENT_BINARY_DIR}/docs)
 
 if(WIN32)
-  install(TARGETS arrays RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # Everything at the top of the zip's folder, in Windows text files.
+  install(TARGETS arrays RUNTIME DESTINATION .)
+  configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${arrays_docs_dir}/LICENSE.txt
+                 @ONLY NEWLINE_STYLE CRLF)
+  configure_file(${PROJECT_SOURCE_DIR}/docs/README-win32.txt.in
+                 ${arrays_docs_dir}/README.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${arrays_docs_dir}/LICENSE.txt ${arrays_docs_dir}/README.txt
+          DESTINATION .)
 else()
   install(TARGETS arrays RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # A stripped install (cmake --install --strip, and the package) also drops
@@ -95,6 +105,11 @@ set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(CPACK_PACKAGE_FILE_NAME "arrays-${PROJECT_VERSION}-win64")
+  else()
+    set(CPACK_PACKAGE_FILE_NAME "arrays-${PROJECT_VERSION}-win32")
+  endif()
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -5,6 +5,9 @@
 #   cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-mingw.cmake \
 #         -DARRAYS_BUILD_TESTS=OFF
 #   cmake --build build-win32
+#
+# or the same with the preset: cmake --preset win32 && cmake --build --preset win32
+# (both build Release, the default build type of a Windows build).
 
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
@@ -22,4 +25,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # -mconsole: the console subsystem, so Windows gives the process the standard
 # handles of the console or of the redirections it was started with.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -mconsole")
+# --no-insert-timestamp: no link time in the header, so the same sources and
+# settings give the same arrays.exe, byte for byte.
+set(CMAKE_EXE_LINKER_FLAGS_INIT
+    "-static -static-libgcc -static-libstdc++ -mconsole -Wl,--no-insert-timestamp")

@@ -70,5 +70,7 @@ else
   wineserver -p 2>/dev/null || echo "wine-leg: a wineserver already runs for $WINEPREFIX"
 fi
 wine "$exe" </dev/null >/dev/null 2>&1 || true
+# The zip for Windows users: made by cpack, unpacked, its arrays.exe run once.
+sh "$root/tests/install/win_zip.sh" "$build"
 
 "$e2e" --profile=wine "$@" -- wine "$exe"
