@@ -99,7 +99,7 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "and the minimum with their positions, the order, the sorted listings and\n"
   "the array after deleting one element. Its dialogue is in Russian, in code\n"
   "page 866 with CR LF line ends: on a UTF-8 terminal, run it under\n"
-  "luit -encoding CP866.")
+  "luit -encoding CP866 (package luit).")
 set(CPACK_PACKAGE_CONTACT "${ARRAYS_PACKAGE_MAINTAINER}")
 set(CPACK_STRIP_FILES ON)
 
