@@ -34,9 +34,9 @@ case $(field Depends) in
 esac
 
 # Exactly these files: a stray test binary or library would show here.
-dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $NF }' | sort >"$scratch/contents"
+dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $NF }' | LC_ALL=C sort >"$scratch/contents"
 printf '%s\n' ./usr/bin/arrays ./usr/share/doc/arrays/changelog.gz \
-  ./usr/share/doc/arrays/copyright ./usr/share/man/man1/arrays.1.gz >"$scratch/want"
+  ./usr/share/doc/arrays/copyright ./usr/share/man/man1/arrays.1.gz | LC_ALL=C sort >"$scratch/want"
 diff -u "$scratch/want" "$scratch/contents" >&2 || fail "the package holds other files than these"
 
 # Every tag lintian has, pedantic and experimental ones included, fails the

@@ -39,8 +39,8 @@ zip=$build/$name.zip
 [ -f "$zip" ] || { cat "$scratch/cpack.log" >&2; fail "cpack made no $name.zip"; }
 echo "package: $name.zip"
 
-cmake -E tar tf "$zip" | sort >"$scratch/listing"
-printf '%s\n' "$name/LICENSE.txt" "$name/README.txt" "$name/arrays.exe" >"$scratch/want"
+cmake -E tar tf "$zip" | LC_ALL=C sort >"$scratch/listing"
+printf '%s\n' "$name/arrays.exe" "$name/LICENSE.txt" "$name/README.txt" | LC_ALL=C sort >"$scratch/want"
 diff -u "$scratch/want" "$scratch/listing" >&2 || fail "the zip holds other files than these"
 (cd "$scratch/unpacked" && cmake -E tar xf "$zip") || fail "the zip does not unpack"
 dir=$scratch/unpacked/$name
