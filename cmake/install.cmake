@@ -1,17 +1,93 @@
-# Install rules and the Debian package.
+# Install rules, the Debian package and the Windows zip.
 #
-#   cmake --install <build> [--prefix <dir>]   bin/arrays, share/man/man1/arrays.1
+#   cmake --install <build> [--prefix <dir>]   bin/arrays, share/man/man1/arrays.1.gz,
+#                                              share/doc/arrays/{copyright,changelog.gz}
 #   cpack --config <build>/CPackConfig.cmake   arrays_<version>_<arch>.deb
 #   cmake --build <build> --target package     the same
+#
+# In the Windows build, cpack gives arrays-<version>-win32.zip instead (win64
+# for a 64-bit build): one folder with arrays.exe, LICENSE.txt and README.txt.
 
 include(GNUInstallDirs)
 
-install(TARGETS arrays RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/docs/arrays.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+set(ARRAYS_PACKAGE_MAINTAINER "The arrays authors <arrays@example.org>"
+    CACHE STRING "Maintainer field of the Debian package: Name <address>")
 
-set(ARRAYS_PACKAGE_MAINTAINER "arrays developers"
-    CACHE STRING "Maintainer field of the Debian package")
+set(arrays_docs_dir ${CMAKE_CURRENT_BINARY_DIR}/docs)
+
+if(WIN32)
+  # Everything at the top of the zip's folder, in Windows text files.
+  install(TARGETS arrays RUNTIME DESTINATION .)
+  configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${arrays_docs_dir}/LICENSE.txt
+                 @ONLY NEWLINE_STYLE CRLF)
+  configure_file(${PROJECT_SOURCE_DIR}/docs/README-win32.txt.in
+                 ${arrays_docs_dir}/README.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${arrays_docs_dir}/LICENSE.txt ${arrays_docs_dir}/README.txt
+          DESTINATION .)
+else()
+  install(TARGETS arrays RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # A stripped install (cmake --install --strip, and the package) also drops
+  # the compiler's .comment and .note sections, as Debian strips binaries.
+  if(CMAKE_STRIP)
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_STRIP}\"
+          --remove-section=.comment --remove-section=.note
+          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/arrays\"
+          COMMAND_ERROR_IS_FATAL ANY)
+      endif()")
+  endif()
+
+  # The manual page and the changelog are installed compressed as Debian
+  # wants them: gzip -9n, which stores no file name and no time stamp, so
+  # the same text always gives the same bytes.
+  find_program(ARRAYS_GZIP gzip REQUIRED)
+  set(arrays_gz)
+  foreach(arrays_source docs/arrays.1 docs/changelog)
+    get_filename_component(arrays_name ${arrays_source} NAME)
+    add_custom_command(OUTPUT ${arrays_docs_dir}/${arrays_name}.gz
+      COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${arrays_source}
+              ${arrays_docs_dir}/${arrays_name}
+      COMMAND ${ARRAYS_GZIP} -9nf ${arrays_docs_dir}/${arrays_name}
+      DEPENDS ${PROJECT_SOURCE_DIR}/${arrays_source}
+      COMMENT "Compressing ${arrays_source}"
+      VERBATIM)
+    list(APPEND arrays_gz ${arrays_docs_dir}/${arrays_name}.gz)
+  endforeach()
+  add_custom_target(arrays_docs ALL DEPENDS ${arrays_gz})
+
+  # The machine-readable copyright file: the copyright line and the
+  # permission text of LICENSE, the text indented and its empty lines as " .".
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${PROJECT_SOURCE_DIR}/LICENSE)
+  file(READ ${PROJECT_SOURCE_DIR}/LICENSE arrays_license)
+  if(NOT arrays_license MATCHES "\nCopyright \\(c\\) ([^\n]+)\n")
+    message(FATAL_ERROR "LICENSE has no 'Copyright (c) ...' line")
+  endif()
+  set(arrays_copyright_holders "${CMAKE_MATCH_1}")
+  string(FIND "${arrays_license}" "Permission is hereby granted" arrays_start)
+  if(arrays_start LESS 0)
+    message(FATAL_ERROR "LICENSE has no permission text")
+  endif()
+  string(SUBSTRING "${arrays_license}" ${arrays_start} -1 arrays_license_text)
+  string(STRIP "${arrays_license_text}" arrays_license_text)
+  string(REPLACE "\n" "\n " arrays_license_text "${arrays_license_text}")
+  string(REPLACE "\n \n" "\n .\n" arrays_license_text "${arrays_license_text}")
+  file(CONFIGURE OUTPUT ${arrays_docs_dir}/copyright @ONLY CONTENT [[
+Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: arrays
+
+Files: *
+Copyright: @arrays_copyright_holders@
+License: Expat
+ @arrays_license_text@
+]])
+
+  install(FILES ${arrays_docs_dir}/arrays.1.gz
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${arrays_docs_dir}/copyright ${arrays_docs_dir}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
 
 set(CPACK_PACKAGE_NAME arrays)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -23,12 +99,17 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "and the minimum with their positions, the order, the sorted listings and\n"
   "the array after deleting one element. Its dialogue is in Russian, in code\n"
   "page 866 with CR LF line ends: on a UTF-8 terminal, run it under\n"
-  "luit -encoding CP866.")
+  "luit -encoding CP866 (package luit).")
 set(CPACK_PACKAGE_CONTACT "${ARRAYS_PACKAGE_MAINTAINER}")
-set(CPACK_STRIP_FILES OFF)
+set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(CPACK_PACKAGE_FILE_NAME "arrays-${PROJECT_VERSION}-win64")
+  else()
+    set(CPACK_PACKAGE_FILE_NAME "arrays-${PROJECT_VERSION}-win32")
+  endif()
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -17,4 +17,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # -mconsole: the console subsystem, so Windows gives the process the standard
 # handles of the console or of the redirections it was started with.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -mconsole")
+# --no-insert-timestamp: no link time in the header, so the same sources and
+# settings give the same arrays.exe, byte for byte.
+set(CMAKE_EXE_LINKER_FLAGS_INIT
+    "-static -static-libgcc -static-libstdc++ -mconsole -Wl,--no-insert-timestamp")

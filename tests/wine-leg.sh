@@ -224,6 +224,12 @@ part() {
   note "$name: $outcome, $seconds s"
 }
 
+part "failure call sites in ${build32#"$root"/}/arrays.exe" \
+  sh "$root/tests/call_sites.sh" "$build32/arrays.exe" i686-w64-mingw32-objdump
+[ "$arch" = i686 ] || part "failure call sites in ${exe#"$root"/}" \
+  sh "$root/tests/call_sites.sh" "$exe" x86_64-w64-mingw32-objdump
+# The zip for Windows users: made by cpack, unpacked, its arrays.exe run once.
+part "zip for Windows users (cpack)" sh "$root/tests/install/win_zip.sh" "$build" "$loader"
 part "end-to-end suite (--profile=$profile)" "$e2e" --profile="$profile" "$@" -- "$loader" "$exe"
 part "screen test in wine's console (tmux)" \
   sh "$root/tests/terminal/wine_console_dialogue.sh" "$build/screen" "$loader" "$exe"

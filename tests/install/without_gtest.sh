@@ -1,0 +1,38 @@
+#!/bin/sh
+# The first command a newcomer runs, on a machine without GoogleTest:
+# configuring says in one line that the tests are off and why, the build
+# gives the program, and the program runs. With the tests asked for
+# (ARRAYS_BUILD_TESTS=ON, as tests/check does) configuring fails instead.
+# CMAKE_DISABLE_FIND_PACKAGE_GTest makes CMake behave as if GoogleTest were
+# not installed.
+# Usage: without_gtest.sh CMAKE GENERATOR CXX_COMPILER SOURCE_DIR SCRATCH_DIR
+set -eu
+cmake=$1 generator=$2 cxx=$3 source=$4 scratch=$5
+. "$(dirname "$0")/dialogue.sh"
+
+rm -rf "$scratch" && mkdir -p "$scratch"
+configure() {
+  "$cmake" -G "$generator" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+    -S "$source" "$@"
+}
+
+build=$scratch/build
+configure -B "$build" >"$scratch/configure.log" 2>&1 ||
+  { cat "$scratch/configure.log" >&2; fail "configuring without GoogleTest failed"; }
+# (Lines with the scratch directory in them are left out: its name has "gtest".)
+said=$(grep -v -F "$scratch" "$scratch/configure.log" | grep -i -E 'gtest|googletest' || :)
+want='-- Tests off: GoogleTest not found (Debian package libgtest-dev); building the program only'
+[ "$said" = "$want" ] || { cat "$scratch/configure.log" >&2; fail "configure said '$said', want the one line '$want'"; }
+! grep -q -i 'warning' "$scratch/configure.log" || { cat "$scratch/configure.log" >&2; fail "configure warns"; }
+
+"$cmake" --build "$build" --parallel 2 >"$scratch/build.log" 2>&1 ||
+  { cat "$scratch/build.log" >&2; fail "the build without GoogleTest failed"; }
+[ ! -e "$build/tests" ] || fail "the tests were configured all the same"
+check_dialogue "$build/arrays" "$scratch"
+
+status=0
+configure -B "$scratch/required" -DARRAYS_BUILD_TESTS=ON >"$scratch/required.log" 2>&1 || status=$?
+[ "$status" -ne 0 ] || fail "ARRAYS_BUILD_TESTS=ON configured without GoogleTest"
+grep -q 'GTest' "$scratch/required.log" ||
+  { cat "$scratch/required.log" >&2; fail "the failure with ARRAYS_BUILD_TESTS=ON does not name GTest"; }
+echo "PASS: without GoogleTest the program builds and runs, and ARRAYS_BUILD_TESTS=ON fails"
