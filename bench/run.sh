@@ -21,20 +21,33 @@ scratch_parent=${BENCH_DIR:-/dev/shm}
 scratch=$(mktemp -d "$scratch_parent/arrays-bench.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
-# Best wall time of $runs runs, in seconds; the peak RSS of the last, in KiB.
-measure() {  # measure INPUT OUTPUT COMMAND...
-  local input=$1 output=$2 best="" wall rss
+# One timed run: prints "wall_seconds peak_rss_kib".
+timed() {  # timed INPUT OUTPUT COMMAND...
+  local input=$1 output=$2 start end
   shift 2
-  for _ in $(seq "$runs"); do
-    /usr/bin/time -f '%e %M' -o "$scratch/time" "$@" <"$input" >"$output"
-    read -r wall rss <"$scratch/time"
-    if [ -z "$best" ] || awk -v a="$wall" -v b="$best" 'BEGIN{exit !(a<b)}'; then best=$wall; fi
-  done
-  echo "$best $rss"
+  start=$EPOCHREALTIME
+  /usr/bin/time -f '%M' -o "$scratch/time" "$@" <"$input" >"$output"
+  end=$EPOCHREALTIME
+  echo "$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f", e - s }') $(cat "$scratch/time")"
 }
 
-printf '| n | input | output MiB | program s | floor s | ratio | peak MiB | limit MiB |\n'
-printf '|---:|---|---:|---:|---:|---:|---:|---:|\n'
+# The program and the floor, one run of each in turn, $runs times, so that
+# a slow spell of a shared machine falls on both alike. Prints the best wall
+# time of each, and the program's peak RSS in KiB.
+measure() {  # measure INPUT BYTES
+  local input=$1 bytes=$2 best_p="" best_f="" wall rss peak=0
+  for _ in $(seq "$runs"); do
+    read -r wall rss < <(timed "$input" "$scratch/out" "$build/arrays")
+    [ -z "$best_p" ] || awk -v a="$wall" -v b="$best_p" 'BEGIN{exit !(a<b)}' && best_p=$wall
+    [ "$rss" -gt "$peak" ] && peak=$rss
+    read -r wall _ < <(timed "$input" "$scratch/floor.out" "$build/floor" "$bytes")
+    [ -z "$best_f" ] || awk -v a="$wall" -v b="$best_f" 'BEGIN{exit !(a<b)}' && best_f=$wall
+  done
+  echo "$best_p $best_f $peak"
+}
+
+printf '| n | input | output MiB | program s | floor s | ratio | µs per request | peak MiB | limit MiB |\n'
+printf '|---:|---|---:|---:|---:|---:|---:|---:|---:|\n'
 for n in "${sizes[@]}"; do
   for mode in typed generated; do
     input="$scratch/$mode-$n.in"
@@ -50,12 +63,16 @@ with open(path, "w") as f:
         f.write(f"{n}\n2\n")
     f.write("1\n\n")
 PY
-    read -r prog_s prog_kib < <(measure "$input" "$scratch/out" "$build/arrays")
+    # One run first, for the size of the output the floor must match.
+    timed "$input" "$scratch/out" "$build/arrays" >/dev/null
     bytes=$(stat -c %s "$scratch/out")
-    read -r floor_s _ < <(measure "$input" "$scratch/floor.out" "$build/floor" "$bytes")
-    awk -v n="$n" -v m="$mode" -v b="$bytes" -v p="$prog_s" -v f="$floor_s" -v k="$prog_kib" 'BEGIN {
-      printf "| %d | %s | %.0f | %.2f | %.2f | %.2f | %.1f | %.1f |\n",
-        n, m, b / 1048576, p, f, (f > 0 ? p / f : 0), k / 1024, (4 * n + 4 * 1048576) / 1048576 }'
+    read -r prog_s floor_s prog_kib < <(measure "$input" "$bytes")
+    in_bytes=$(stat -c %s "$input")
+    # The floor's requests: its writes, and its reads with the last, empty one.
+    requests=$(( (bytes + 127) / 128 + in_bytes / 128 + 1 ))
+    awk -v n="$n" -v m="$mode" -v b="$bytes" -v p="$prog_s" -v f="$floor_s" -v k="$prog_kib" -v r="$requests" 'BEGIN {
+      printf "| %d | %s | %.0f | %.2f | %.2f | %.2f | %.2f | %.1f | %.1f |\n",
+        n, m, b / 1048576, p, f, (f > 0 ? p / f : 0), f / r * 1e6, k / 1024, (4 * n + 4 * 1048576) / 1048576 }'
     rm -f "$scratch/out" "$scratch/floor.out" "$input"
   done
 done

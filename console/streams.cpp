@@ -26,9 +26,13 @@ struct InputStream {
 
 // The output stream. Its buffer is a 128-byte block that the run fills and
 // that leaves, with one write request, the moment it is full. On a pipe or
-// a file with more than one processor to run on, once the output has grown
-// past kHandOverAfter blocks, a writer thread makes those requests instead
-// (writer.h): the run then fills the writer's ring, one slot after another.
+// a file with more than one processor to run on, a writer thread makes those
+// requests (writer.h) whenever the run writes much without reading: once
+// kStreamAfter blocks have left since the last read request, the run hands
+// each full block to the writer and goes on at once, until its next read
+// request, before which it waits for the writer to catch up. Where output
+// and input alternate, block by block as in a typed fill, the run writes its
+// blocks itself: handing them over would only add the wait.
 //
 // The requests stay the same, and so do their failures. Without the writer,
 // a request fails within the operation whose append filled its block: the
@@ -43,17 +47,20 @@ struct InputStream {
 struct OutputStream {
   bool open;
   bool console;
-  unsigned char* buffer;  // `own`, or the writer's slot being filled
+  unsigned char* buffer;  // `own`, or once the writer has started its slot
   std::size_t held;
-  std::uint64_t sent;     // blocks the run has written itself
-  bool handed_over;       // the writer takes the full blocks
-  bool lost;              // the writer has failed: what is appended is lost
-  std::uint64_t filling;  // with the writer: the index of the block in `buffer`
+  std::uint64_t since_read;  // blocks that have left since the last read
+  bool no_writer;       // the writer does not pay here, or cannot be had
+  bool writer_started;  // buffer is the ring slot of block `filling`
+  bool streaming;       // full blocks go to the writer
+  bool lost;            // the writer has failed: what is appended is lost
+  std::uint64_t filling;
   unsigned char own[kStreamBufferSize];
 };
 
-// Below this much output the writer does not pay for its start.
-constexpr std::uint64_t kHandOverAfter = 256;  // blocks: 32 KiB
+// The writer pays where the run writes this much between two reads: its start
+// and every wait for it cost little beside the requests it takes over.
+constexpr std::uint64_t kStreamAfter = 128;  // blocks: 16 KiB
 
 // What the run keeps of the operation in progress, and of the operation
 // that filled each block handed over.
@@ -109,28 +116,37 @@ bool SendHeld() noexcept {
   return true;
 }
 
-void StartHandOver() noexcept {
-  if (output.console || platform::UsableProcessors() < 2) return;
+// Starts the writer, on the first time the run streams. The buffer, full,
+// moves into the first slot of the ring.
+bool StartWriter() noexcept {
+  if (output.console || platform::UsableProcessors() < 2) return false;
   notes = static_cast<BlockNote*>(
       std::calloc(writer::kRingBlocks, sizeof(BlockNote)));
-  if (notes == nullptr) return;
+  if (notes == nullptr) return false;
   if (!writer::Start()) {
     std::free(notes);
     notes = nullptr;
-    return;
+    return false;
   }
-  output.handed_over = true;
+  output.writer_started = true;
   output.filling = 0;
+  std::memcpy(writer::Slot(0), output.buffer, output.held);
   output.buffer = writer::Slot(0);
+  return true;
 }
 
 // A full buffer leaves: written at once, or handed over. False when the rest
 // of the append is lost.
 bool SendFullBlock() noexcept {
-  if (!output.handed_over) {
-    if (!SendHeld()) return false;
-    if (++output.sent == kHandOverAfter) StartHandOver();
-    return true;
+  if (!output.streaming) {
+    if (++output.since_read <= kStreamAfter || output.no_writer) {
+      return SendHeld();
+    }
+    if (!output.writer_started && !StartWriter()) {
+      output.no_writer = true;
+      return SendHeld();
+    }
+    output.streaming = true;
   }
   operation = {true, output.filling, 0};
   if (!writer::HandOver(output.filling)) {
@@ -160,7 +176,7 @@ bool SendFullBlock() noexcept {
   }
   std::memcpy(output.buffer + output.held, bytes, size);
   output.held += size;
-  if (output.handed_over && output.filling != filling) {
+  if (output.streaming && output.filling != filling) {
     operation.tail_begin = output.held;
   }
 }
@@ -169,8 +185,10 @@ bool SendFullBlock() noexcept {
 // it would have held had it written that block itself.
 IoFailure StopWriter() noexcept {
   const writer::Failure failure = writer::Stop();
-  output.handed_over = false;
+  output.writer_started = false;
+  output.streaming = false;
   output.lost = false;
+  output.no_writer = true;
   if (failure.error == 0) return {};
   const BlockNote& note = notes[failure.block % writer::kRingBlocks];
   output.buffer = writer::Slot(failure.block + 1) + note.tail_begin;
@@ -198,7 +216,11 @@ bool OpenInput() noexcept {
 bool Refill() noexcept {
   // No reading ahead of the output: every block handed over has left before
   // the run asks for more input, and after a failed one it asks for none.
-  if (output.handed_over && !writer::Settle()) return false;
+  if (output.streaming) {
+    if (!writer::Settle()) return false;
+    output.streaming = false;
+  }
+  output.since_read = 0;
   const platform::ReadResult result =
       platform::ReadStandardInput(input.buffer, kStreamBufferSize);
   if (result.error != 0) {
@@ -315,12 +337,12 @@ void Push() noexcept {
 }
 
 void SendHeldOutput() noexcept {
-  if (output.handed_over) StopWriter();
+  if (output.writer_started) StopWriter();
   if (output.open && output.held > 0) SendHeld();
 }
 
 IoFailure EndOperation(const void* address) noexcept {
-  if (output.handed_over) {
+  if (output.writer_started) {
     if (operation.filled_block) {
       notes[operation.block % writer::kRingBlocks] = {
           address, static_cast<std::uint8_t>(operation.tail_begin),
@@ -339,7 +361,7 @@ IoFailure EndOperation(const void* address) noexcept {
 }
 
 IoFailure AwaitOutput() noexcept {
-  return output.handed_over ? StopWriter() : IoFailure{};
+  return output.writer_started ? StopWriter() : IoFailure{};
 }
 
 std::int32_t ReadNumber() noexcept {
@@ -364,7 +386,7 @@ void SkipLine() noexcept {
 }
 
 void CloseStreams() noexcept {
-  if (output.handed_over) StopWriter();
+  if (output.writer_started) StopWriter();
   if (output.open && output.held > 0) {
     platform::WriteStandardOutput(output.buffer, output.held);
   }

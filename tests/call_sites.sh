@@ -63,6 +63,8 @@ actual=$(printf '%s\n' "$listing" | awk '
     kind = ($0 ~ /\tcall/) ? "call" : "jump"
     match($0, / <.*>$/)
     callee = bare(substr($0, RSTART + 2, RLENGTH - 3))
+    # A jump from a function to its own start is a loop, not a call.
+    if (kind == "jump" && callee == caller) next
     if (callee ~ /^console::(WritePrompt|WriteLabelled|WriteCaption|ReadInteger|WaitForEnter)$/ ||
         callee ~ /^exercises::(CreateArray|TestSize|RequestBlock)$/)
       print caller, callee, kind
