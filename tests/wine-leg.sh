@@ -55,12 +55,10 @@ fail() {
   echo "Windows leg FAILED: $*" >&2
   exit 1
 }
-skip_for_missing() {
-  [ "${CI:-}" = true ] && fail "not installed:$*"
-  echo "Windows leg skipped: not installed:$*"
-  [ -z "${ARRAYS_LEG_NOTES:-}" ] || echo "skipped: not installed:$*" >>"$ARRAYS_LEG_NOTES"
-  exit 0
-}
+# A leg that cannot run here ends with status 0; tests/check reads the note.
+skip_status=0
+. "$root/tests/skip_or_fail.sh"
+skip_for_missing() { skip_or_fail "Windows leg: not installed:$*"; }
 
 # Wine's loaders are not all on PATH: Debian's wine32 and wine64 put them in
 # wine's library folder. Prints the path of loader $1 from package $2, or

@@ -3,6 +3,7 @@
 # Sourced; defines check_dialogue BINARY SCRATCH_DIR.
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/../skip_or_fail.sh"
 
 # Text given in UTF-8, one line an argument; each line gets CR LF and the
 # whole is converted to code page 866, which is what the program writes.
@@ -55,16 +56,3 @@ check_dialogue() {
   fi
 }
 
-# Exit 77 (a skip for ctest) when a tool is missing, except under CI, where
-# every tool must be there.
-need() {
-  for tool in "$@"; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-      if [ "${CI:-}" = true ]; then
-        fail "$tool is not installed (it must be under CI)"
-      fi
-      echo "SKIP: $tool is not installed"
-      exit 77
-    fi
-  done
-}

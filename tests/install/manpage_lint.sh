@@ -11,14 +11,9 @@ for device in utf8 ascii ps; do
   out=$(groff -man -ww -z -T"$device" "$page" 2>&1) || fail "groff -T$device failed: $out"
   [ -z "$out" ] || fail "groff -T$device warns: $out"
 done
-if command -v mandoc >/dev/null 2>&1; then
-  out=$(mandoc -T lint "$page" 2>&1) || fail "mandoc -T lint: $out"
-  [ -z "$out" ] || fail "mandoc -T lint: $out"
-elif [ "${CI:-}" = true ]; then
-  fail "mandoc is not installed (it must be under CI)"
-else
-  echo "note: mandoc is not installed; its lint is left out"
-fi
+need mandoc
+out=$(mandoc -T lint "$page" 2>&1) || fail "mandoc -T lint: $out"
+[ -z "$out" ] || fail "mandoc -T lint: $out"
 
 # The Russian texts come out as Cyrillic on a Unicode terminal, exactly as the
 # program writes them (the example dialogue is not filled, so its spaces stay).

@@ -6,10 +6,10 @@ set -eu
 program=$1 scratch=$2
 . "$(dirname "$0")/worked_dialogue.sh"
 
-command -v luit >/dev/null 2>&1 || skip "luit is not installed"
+need luit
 # Older builds of luit know code page 866 only as a character set, not as an
 # encoding, and show it as Latin-1.
-luit -list 2>&1 | grep -q '^ *CP866:' || skip "this luit has no CP866 encoding (Debian package luit has)"
+luit -list 2>&1 | grep -q '^ *CP866:' || skip_or_fail "this luit has no CP866 encoding (Debian package luit has)"
 
 export LC_ALL=C.UTF-8
 # luit does not pass on its child's exit status; a shell inside records it.

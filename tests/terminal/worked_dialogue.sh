@@ -12,14 +12,10 @@
 # ends. WHAT names the setting in the final PASS line.
 
 fail() { echo "FAIL: $*" >&2; [ -z "${screen:-}" ] || printf 'screen:\n%s\n' "$screen" >&2; exit 1; }
-skip() {
-  [ "${CI:-}" = true ] && fail "$* (under CI the terminal test must run)"
-  echo "SKIP: $*"
-  exit 77
-}
+. "$(dirname "$0")/../skip_or_fail.sh"
 
 screen_dialogue() {
-  command -v tmux >/dev/null 2>&1 || skip "tmux is not installed"
+  need tmux
   rm -rf "$scratch" && mkdir -p "$scratch"
   socket=$scratch/tmux.sock
   # A private server on its own socket, with no user configuration.
