@@ -80,6 +80,8 @@ CodeLocation LocateCode(const void*) noexcept {
 
 void ConvertToOem(char*, std::size_t) noexcept {}
 
+void PreferLargePages(void*, std::size_t) noexcept {}
+
 // One processor: the output is never handed to a worker thread here.
 unsigned UsableProcessors() noexcept { return 1; }
 bool StartWorker(void (*)(void*), void*) noexcept { return false; }

@@ -67,6 +67,11 @@ CodeLocation LocateCode(const void* address) noexcept;
 /// page; a no-op where the OS has no such code pages.
 void ConvertToOem(char* text, std::size_t size) noexcept;
 
+/// Asks for the block at `block` of `size` bytes to be backed by large pages
+/// where the OS has them: the array is touched from end to end, and a page
+/// fault for every 4 KiB of it costs more than its zeroing. Only a hint.
+void PreferLargePages(void* block, std::size_t size) noexcept;
+
 /// How many processors the process may run on (its affinity mask), at least 1.
 unsigned UsableProcessors() noexcept;
 

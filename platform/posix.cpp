@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,6 +114,16 @@ CodeLocation LocateCode(const void* address) noexcept {
 }
 
 void ConvertToOem(char*, std::size_t) noexcept {}
+
+void PreferLargePages(void* block, std::size_t size) noexcept {
+  // The advice takes whole pages: those inside the block.
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = (reinterpret_cast<std::uintptr_t>(block) + page - 1) / page * page;
+  const auto end = (reinterpret_cast<std::uintptr_t>(block) + size) / page * page;
+  if (end > begin) {
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  }
+}
 
 unsigned UsableProcessors() noexcept {
   cpu_set_t set;

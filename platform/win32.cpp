@@ -130,6 +130,9 @@ void ConvertToOem(char* text, std::size_t size) noexcept {
   }
 }
 
+// Large pages need a privilege that a console program does not hold.
+void PreferLargePages(void*, std::size_t) noexcept {}
+
 unsigned UsableProcessors() noexcept {
   DWORD_PTR process_mask = 0;
   DWORD_PTR system_mask = 0;
