@@ -23,9 +23,6 @@ namespace {
 class Streams : public ProgramTest {};
 
 TEST_F(Streams, TerminalShowsEachPromptBeforeItsInput) {
-  if (!profile().stdin_read_is_visible) {
-    GTEST_SKIP() << "cannot see the program wait for input here";
-  }
   if (!profile().pty_bytes_exact) {
     GTEST_SKIP() << "on a terminal the loader's console layer, not the program, "
                     "writes to it; StreamsTraced checks the console rule on /dev/null";
@@ -57,9 +54,6 @@ TEST_F(Streams, TerminalShowsEachPromptBeforeItsInput) {
 }
 
 TEST_F(Streams, PipeGetsNothingUntilTheBufferFills) {
-  if (!profile().stdin_read_is_visible) {
-    GTEST_SKIP() << "cannot see the program wait for input here";
-  }
   const std::string whole = Worked().bytes();
   const std::span<const std::string_view> answers = kWorked.answers;
   Child child = StartProgram({});
@@ -179,9 +173,6 @@ class StreamsTraced : public Streams {
 
   void SetUp() override {
     Streams::SetUp();
-    if (!profile().write_requests_are_traceable) {
-      GTEST_SKIP() << "strace does not show the program's requests here";
-    }
     strace_ = support::FindOnPath("strace");
     if (strace_.empty()) {
       const char* ci = std::getenv("CI");
@@ -196,7 +187,7 @@ class StreamsTraced : public Streams {
     }
   }
 
-  Dialogue Completed() const { return ExpectedRun(values_, true, 7); }
+  Dialogue CompletedDialogue() const { return ExpectedRun(values_, true, 7); }
   std::string CompletedInput() const { return input_ + "7\n\n"; }
   std::string FailedBytes() const {
     return ExpectedRun(values_, true, std::nullopt).bytes();
@@ -205,7 +196,7 @@ class StreamsTraced : public Streams {
 
   // One request per console operation.
   std::vector<Request> OnePerOperation() const {
-    const Dialogue completed = Completed();
+    const Dialogue completed = CompletedDialogue();
     std::vector<Request> requests;
     for (const std::size_t size : completed.operation_sizes()) {
       requests.push_back({1, static_cast<long>(size)});
@@ -228,7 +219,7 @@ class StreamsTraced : public Streams {
     const RunResult run = child.Finish();
     std::vector<Request> requests = ParseTrace(ReadWholeFile(trace_file), streams);
     if (c.completes) {
-      EXPECT_TRUE(e2e::Completed(run));
+      EXPECT_TRUE(Completed(run));
     } else {
       // The report: its text, then CR LF in a second request.
       ASSERT_GE(requests.size(), 2u);
@@ -249,7 +240,7 @@ class StreamsTraced : public Streams {
 };
 
 TEST_F(StreamsTraced, WriteRequestsSeenByStrace) {
-  const std::size_t total = Completed().bytes().size();
+  const std::size_t total = CompletedDialogue().bytes().size();
   const Case cases[] = {
       {"pipe", Stdout::kPipe, CompletedInput(), Blocks(total), true},
       {"file", Stdout::kFile, CompletedInput(), Blocks(total), true},

@@ -9,6 +9,7 @@
 
 #include "console/operations.h"
 #include "console/streams.h"
+#include "tests/support/bytes.h"
 #include "tests/unit/fixture.h"
 
 namespace {
@@ -138,6 +139,11 @@ TEST_F(Streams, TokenSpansReadRequests) {
       {{{"42"}, {"\x1A" "7\n"}}, 42},
   };
   for (const auto& c : cases) {
+    std::string steps;
+    for (const fake::ReadStep& step : c.reads) {
+      steps += (steps.empty() ? "" : " | ") + support::Escaped(step.bytes);
+    }
+    SCOPED_TRACE("read requests " + steps);
     unit::Reset();
     fake::os.reads = c.reads;
     EXPECT_EQ(console::ReadInteger(), c.value);
@@ -183,7 +189,14 @@ TEST_F(Streams, FailedReadIsEndOfInputUntilTheNextRequest) {
 
 TEST_F(Streams, UnavailableInputRecords104) {
   fake::os.input_available = false;
-  EXPECT_THROW(console::ReadInteger(), unit::Raised);
+  try {
+    console::ReadInteger();
+    FAIL() << "no failure raised";
+  } catch (const unit::Raised& failure) {
+    EXPECT_EQ(failure.class_name, "EInOutError");
+    EXPECT_EQ(failure.code, 104);
+    EXPECT_EQ(failure.message, "I/O error 104");
+  }
   EXPECT_EQ(fake::os.read_requests, 0);
 }
 
