@@ -142,6 +142,12 @@ void ExpectReport(const std::string& err, std::string_view message) {
 
 class FaultTest : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() { dir_ = new support::TempDir; }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+
   void SetUp() override {
     ASSERT_FALSE(program_path.empty() || shim_path.empty())
         << "usage: arrays_faults PROGRAM SHIM";
@@ -154,8 +160,8 @@ class FaultTest : public ::testing::Test {
   // written.
   static Outcome Run(const std::vector<std::string>& settings,
                      const std::string& input, bool to_device = false) {
-    const support::TempDir dir;
-    const std::string log = dir.path() + "/log";
+    const std::string log = dir_->path() + "/log";
+    std::filesystem::remove(log);
     const support::RunResult run = support::Run({
         .input = input,
         .stdin_kind = support::Stdin::kFile,
@@ -185,7 +191,11 @@ class FaultTest : public ::testing::Test {
     EXPECT_EQ(reference.err, "");
     return reference;
   }
+
+  static support::TempDir* dir_;  // for the shim's log
 };
+
+support::TempDir* FaultTest::dir_ = nullptr;
 
 TEST_F(FaultTest, ReferenceRunFillsSeveralRequestsEachWay) {
   const Outcome reference = Reference();
