@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "console/operations.h"
@@ -21,7 +22,8 @@
 #include "driver/report.h"
 #include "driver/run.h"
 #include "failures/failures.h"
-#include "fuzz_platform.h"
+#include "tests/support/fake_os.h"
+#include "tests/support/report.h"
 
 namespace {
 
@@ -54,6 +56,21 @@ struct Reported {};
   throw Reported{};
 }
 
+// A fresh OS whose standard input is the fuzz data, served as a file does
+// (read requests take all they ask for) or, with a `read_limit`, in short
+// reads of varying size as a pipe or a terminal does; a console is a
+// character device. Every run sees the same clock.
+void Begin(const std::uint8_t* data, std::size_t size, bool console,
+           std::size_t read_limit) {
+  fake::os = fake::Os{};
+  fake::os.reads = {{std::string(reinterpret_cast<const char*>(data), size)}};
+  fake::os.read_limit = read_limit;
+  fake::os.output_kind =
+      console ? platform::OutputKind::kCharacterDevice : platform::OutputKind::kOther;
+  fake::os.clock = 0x2545F491u;
+  fake::os.clock_step = 7919;
+}
+
 // The shutdown of EndRun, without the end of the process.
 void EndStreams() {
   console::CloseStreams();
@@ -63,7 +80,7 @@ void EndStreams() {
 }
 
 std::int32_t FirstNumber(const std::uint8_t* data, std::size_t size) {
-  fuzz_platform::Begin(data, size, false, 0);
+  Begin(data, size, false, 0);
   failures::InstallTopLevel(&Discard);
   std::int32_t value = 0;
   try {
@@ -77,7 +94,7 @@ std::int32_t FirstNumber(const std::uint8_t* data, std::size_t size) {
 
 Outcome RunDialogue(const std::uint8_t* data, std::size_t size, bool console,
                     std::size_t read_limit) {
-  fuzz_platform::Begin(data, size, console, read_limit);
+  Begin(data, size, console, read_limit);
   failures::InstallTopLevel(&ReportAndReturn);
   bool completed = true;
   try {
@@ -86,13 +103,21 @@ Outcome RunDialogue(const std::uint8_t* data, std::size_t size, bool console,
     completed = false;
   }
   EndStreams();
-  fuzz_platform::Streams& streams = fuzz_platform::Current();
-  return {completed, std::move(streams.out), std::move(streams.err)};
+  return {completed, std::move(fake::os.out), std::move(fake::os.err)};
 }
 
-bool EndsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() &&
-         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+// One report of a failure the program knows, with its message.
+bool IsProperReport(const std::string& err) {
+  const std::optional<support::Report> report = support::ParseReport(err);
+  if (!report || report->module != "arrays") return false;
+  if (report->class_name == "EInOutError") {
+    return report->message.starts_with("I/O error ") ||
+           report->message == support::kInvalidNumber;
+  }
+  return (report->class_name == "ERangeError" &&
+          report->message == support::kRangeCheck) ||
+         (report->class_name == "EOutOfMemory" &&
+          report->message == support::kOutOfMemory);
 }
 
 }  // namespace
@@ -110,8 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (file.err != console.err) Fault("the runs wrote different reports");
   if (file.completed) {
     if (!file.err.empty()) Fault("a completed run wrote to stderr");
-  } else if (file.err.rfind("Exception E", 0) != 0 ||
-             !EndsWith(file.err, ".\r\n\r\n")) {
+  } else if (!IsProperReport(file.err)) {
     Fault("a failed run wrote no proper report");
   }
   return 0;

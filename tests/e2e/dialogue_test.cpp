@@ -34,19 +34,7 @@ TEST_F(WholeDialogue, WorkedExamples) {
     std::string input;
     Dialogue out;
   } cases[] = {
-      {"dimension 3, typed 5 1 3, deletion 2", Lines({"3", "1", "5", "1", "3", "2", ""}),
-       Dialogue()
-           .DimensionPrompt()
-           .MethodPrompt()
-           .TypedElements(3)
-           .Sum(9)
-           .Maximum(5, 1)
-           .Minimum(1, 2)
-           .Verdict(Order::kUnordered)
-           .Listing({1, 3, 5})
-           .Listing({5, 3, 1})
-           .DeletionPrompt()
-           .Listing({5, 1})},
+      {"dimension 3, typed 5 1 3, deletion 2", kWorked.Input(), Worked()},
       {"typed 5 3 9 1, deletion 2", Lines({"4", "1", "5", "3", "9", "1", "2", ""}),
        Typed5391UpToDeletion().Listing({9, 3, 1})},
       // Nothing to judge: no extremes, no verdict, empty listings.

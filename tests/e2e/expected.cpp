@@ -1,80 +1,22 @@
 #include "expected.h"
 
-#include <iconv.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <map>
-#include <stdexcept>
+#include <utility>
 
 #include "profile.h"
 
 namespace e2e {
-namespace {
 
-std::string Convert(const char* to, const char* from, std::string_view bytes) {
-  iconv_t codec = iconv_open(to, from);
-  if (codec == reinterpret_cast<iconv_t>(-1)) {
-    throw std::runtime_error("iconv_open failed");
-  }
-  std::string result(bytes.size() * 4 + 4, '\0');
-  char* in = const_cast<char*>(bytes.data());
-  std::size_t in_left = bytes.size();
-  char* out = result.data();
-  std::size_t out_left = result.size();
-  const std::size_t done = iconv(codec, &in, &in_left, &out, &out_left);
-  iconv_close(codec);
-  if (done == static_cast<std::size_t>(-1)) {
-    throw std::runtime_error("iconv cannot convert \"" + std::string(bytes) +
-                             "\" from " + from + " to " + to);
-  }
-  result.resize(result.size() - out_left);
-  return result;
+Child StartProgram(RunOptions options) {
+  if (options.command.empty()) options.command = TheTarget().command;
+  return Child(options);
 }
 
-// Code page 866 back to readable UTF-8, with CR and LF shown.
-std::string Show(std::string_view bytes) {
-  std::string shown;
-  for (const char c : Convert("UTF-8", "CP866", bytes)) {
-    if (c == '\r') {
-      shown += "\\r";
-    } else if (c == '\n') {
-      shown += "\\n\n";
-    } else if (static_cast<unsigned char>(c) < 32) {
-      static constexpr char kHex[] = "0123456789ABCDEF";
-      shown += "\\x";
-      shown += kHex[(c >> 4) & 15];
-      shown += kHex[c & 15];
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
-}
-
-bool IsUpperHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
-
-}  // namespace
-
-std::string Cp866(std::string_view utf8) {
-  static std::map<std::string, std::string, std::less<>> cache;
-  auto found = cache.find(utf8);
-  if (found == cache.end()) {
-    found = cache.emplace(std::string(utf8), Convert("CP866", "UTF-8", utf8)).first;
-  }
-  return found->second;
+RunResult RunProgram(RunOptions options) {
+  return StartProgram(std::move(options)).Finish();
 }
 
 std::string Decimal(std::int32_t value) { return std::to_string(value); }
-
-std::string Lines(std::initializer_list<std::string_view> lines) {
-  std::string input;
-  for (const std::string_view line : lines) {
-    input.append(line);
-    input += '\n';
-  }
-  return input;
-}
 
 void Dialogue::Add(std::string piece) {
   sizes_.push_back(piece.size());
@@ -123,7 +65,7 @@ Dialogue& Dialogue::Verdict(Order order) {
   return *this;
 }
 
-Dialogue& Dialogue::Listing(const std::vector<std::int32_t>& values) {
+Dialogue& Dialogue::Listing(std::span<const std::int32_t> values) {
   for (const std::int32_t value : values) Labelled(text::kListing, value);
   return *this;
 }
@@ -173,25 +115,21 @@ Dialogue ExpectedRun(std::vector<std::int32_t> values, bool typed,
   return dialogue;
 }
 
-testing::AssertionResult SameBytes(const char* actual_expr,
-                                   const char* expected_expr,
-                                   std::string_view actual,
-                                   std::string_view expected) {
-  if (actual == expected) return testing::AssertionSuccess();
-  const auto mismatch = std::mismatch(actual.begin(), actual.end(),
-                                      expected.begin(), expected.end());
-  const std::size_t at = static_cast<std::size_t>(mismatch.first - actual.begin());
-  const std::size_t from = at > 240 ? at - 240 : 0;
-  const auto window = [&](std::string_view bytes) {
-    return (from > 0 ? "..." : "") + Show(bytes.substr(from, at - from + 240)) +
-           (at + 240 < bytes.size() ? "..." : "");
-  };
-  return testing::AssertionFailure()
-         << actual_expr << " differs from " << expected_expr << " at byte " << at
-         << " (sizes " << actual.size() << " and " << expected.size() << ")\n"
-         << "--- actual, from byte " << from << ":\n" << window(actual)
-         << "\n--- expected, from byte " << from << ":\n" << window(expected);
+Dialogue WorkedUpToDeletion() {
+  return Dialogue()
+      .DimensionPrompt()
+      .MethodPrompt()
+      .TypedElements(kWorked.elements.size())
+      .Sum(kWorked.sum)
+      .Maximum(kWorked.maximum, kWorked.maximum_position)
+      .Minimum(kWorked.minimum, kWorked.minimum_position)
+      .Verdict(Order::kUnordered)
+      .Listing(kWorked.ascending)
+      .Listing(kWorked.descending)
+      .DeletionPrompt();
 }
+
+Dialogue Worked() { return WorkedUpToDeletion().Listing(kWorked.after_deletion); }
 
 testing::AssertionResult Completed(const RunResult& run) {
   if (run.exit_code == 0 && run.signal == 0 && !run.timed_out && !run.overflowed &&
@@ -207,30 +145,22 @@ testing::AssertionResult Failed(const RunResult& run, std::string_view class_nam
                                 const std::string* module) {
   const std::string name =
       module != nullptr ? *module : TheTarget().profile->module_name(ProgramFile());
-  const std::string head =
-      "Exception " + std::string(class_name) + " in module " + name + " at ";
-  const std::string tail = ".\r\n" + std::string(message) + "\r\n\r\n";
-  const std::string& err = run.err;
-  const bool form = err.size() == head.size() + 8 + tail.size() &&
-                    err.compare(0, head.size(), head) == 0 &&
-                    std::all_of(err.begin() + static_cast<long>(head.size()),
-                                err.begin() + static_cast<long>(head.size() + 8),
-                                IsUpperHex) &&
-                    err.compare(head.size() + 8, tail.size(), tail) == 0;
-  if (form && run.exit_code == 1 && run.signal == 0 && !run.timed_out) {
-    if (address != nullptr) *address = err.substr(head.size(), 8);
+  const std::optional<support::Report> report = support::ParseReport(run.err);
+  if (report && report->class_name == class_name && report->module == name &&
+      report->message == message && run.exit_code == 1 && run.signal == 0 &&
+      !run.timed_out) {
+    if (address != nullptr) *address = report->address;
     return testing::AssertionSuccess();
   }
   return testing::AssertionFailure()
-         << "expected status 1 and the report \"" << head << "XXXXXXXX"
-         << ".\\r\\n" << message << "\\r\\n\\r\\n\"; " << run.Describe();
+         << "expected status 1 and the report \""
+         << support::Escaped(support::ReportText(class_name, name, message))
+         << "\"; " << run.Describe();
 }
 
 void ProgramTest::SetUp() {
   ASSERT_FALSE(TheTarget().command.empty())
       << "no program given: arrays_e2e [--profile=posix|wine] -- PROGRAM [WORDS...]";
 }
-
-std::string IoErrorMessage(int code) { return "I/O error " + std::to_string(code) + "."; }
 
 }  // namespace e2e

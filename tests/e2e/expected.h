@@ -1,7 +1,8 @@
 #pragma once
 /// What the program is expected to write, built in the tests from Russian
 /// text in UTF-8 and converted to code page 866 by glibc's iconv, an encoder
-/// independent of the program's own. Also the checks of a run's outcome.
+/// independent of the program's own. Also starting the program under test
+/// and the checks of a run's outcome.
 
 #include <gtest/gtest.h>
 
@@ -9,14 +10,41 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "profile.h"
-#include "runner.h"
+#include "tests/support/child.h"
+#include "tests/support/code_page.h"
+#include "tests/support/dialogue.h"
+#include "tests/support/expect.h"
+#include "tests/support/files.h"
+#include "tests/support/report.h"
 
 namespace e2e {
+
+using support::Child;
+using support::Cp866;
+using support::IoErrorMessage;
+using support::kInvalidNumber;
+using support::kOutOfMemory;
+using support::kRangeCheck;
+using support::kWorked;
+using support::Lines;
+using support::NameOf;
+using support::ReadWholeFile;
+using support::RunOptions;
+using support::RunResult;
+using support::Stdin;
+using support::Stdout;
+using support::TempDir;
+
+/// The program under test, started with `options` and their command, or the
+/// program's when they name none.
+RunResult RunProgram(RunOptions options);
+Child StartProgram(RunOptions options);
 
 /// The messages, as the user is meant to read them (typos included).
 namespace text {
@@ -35,14 +63,8 @@ inline constexpr std::string_view kListing = "элемент массива ра
 inline constexpr std::string_view kDeletion = "номер удаляемого ";
 }  // namespace text
 
-/// UTF-8 to code page 866 with iconv; throws if `utf8` has no such form.
-std::string Cp866(std::string_view utf8);
-
 /// Decimal form of a value as the program writes it.
 std::string Decimal(std::int32_t value);
-
-/// Input lines, each followed by LF.
-std::string Lines(std::initializer_list<std::string_view> lines);
 
 enum class Order { kAscending, kDescending, kUnordered };
 
@@ -62,7 +84,10 @@ class Dialogue {
   Dialogue& Maximum(std::int32_t value, std::int32_t position);
   Dialogue& Minimum(std::int32_t value, std::int32_t position);
   Dialogue& Verdict(Order order);
-  Dialogue& Listing(const std::vector<std::int32_t>& values);
+  Dialogue& Listing(std::span<const std::int32_t> values);
+  Dialogue& Listing(std::initializer_list<std::int32_t> values) {
+    return Listing(std::span(values.begin(), values.size()));
+  }
   Dialogue& DeletionPrompt() { return Caption(text::kDeletion); }
 
   const std::string& bytes() const { return bytes_; }
@@ -83,14 +108,10 @@ class Dialogue {
 Dialogue ExpectedRun(std::vector<std::int32_t> values, bool typed,
                      std::optional<std::int32_t> position);
 
-/// Compares bytes; on a mismatch shows both sides (decoded from code page 866,
-/// CR and LF made visible) around the first difference.
-testing::AssertionResult SameBytes(const char* actual_expr,
-                                   const char* expected_expr,
-                                   std::string_view actual,
-                                   std::string_view expected);
-#define EXPECT_BYTES(actual, expected) \
-  EXPECT_PRED_FORMAT2(::e2e::SameBytes, actual, expected)
+/// The worked example's dialogue (kWorked), spelled out from the values it
+/// names rather than worked out: up to the deletion prompt, and whole.
+Dialogue WorkedUpToDeletion();
+Dialogue Worked();
 
 /// A run that completed: exit status 0, nothing on stderr.
 testing::AssertionResult Completed(const RunResult& run);
@@ -103,11 +124,6 @@ testing::AssertionResult Failed(const RunResult& run, std::string_view class_nam
                                 std::string_view message,
                                 std::string* address = nullptr,
                                 const std::string* module = nullptr);
-
-inline constexpr std::string_view kInvalidNumber = "Invalid numeric input.";
-inline constexpr std::string_view kRangeCheck = "Range check error.";
-inline constexpr std::string_view kOutOfMemory = "Out of memory.";
-std::string IoErrorMessage(int code);
 
 /// Base of every case: fails at once when no program was given.
 class ProgramTest : public testing::Test {

@@ -20,20 +20,6 @@ namespace {
 
 class FailureReport : public ProgramTest {};
 
-Dialogue UpToDeletion() {
-  return Dialogue()
-      .DimensionPrompt()
-      .MethodPrompt()
-      .TypedElements(3)
-      .Sum(9)
-      .Maximum(5, 1)
-      .Minimum(1, 2)
-      .Verdict(Order::kUnordered)
-      .Listing({1, 3, 5})
-      .Listing({5, 3, 1})
-      .DeletionPrompt();
-}
-
 TEST_F(FailureReport, BadInputAndArrayLimits) {
   const Dialogue prompt = Dialogue().DimensionPrompt();
   const struct {
@@ -51,7 +37,8 @@ TEST_F(FailureReport, BadInputAndArrayLimits) {
       {"a decimal point at the second element", "3\n1\n5\n1.5\n3\n",
        Dialogue().DimensionPrompt().MethodPrompt().TypedElements(2), "EInOutError",
        kInvalidNumber},
-      {"letters at the deletion prompt", "3\n1\n5\n1\n3\nабв\n\n", UpToDeletion(),
+      {"letters at the deletion prompt",
+       Lines(kWorked.BeforeDeletion()) + Lines({"абв", ""}), WorkedUpToDeletion(),
        "EInOutError", kInvalidNumber},
       {"dimension -1", "-1\n1\n", prompt, "ERangeError", kRangeCheck},
       {"dimension -2147483648", "-2147483648\n", prompt, "ERangeError", kRangeCheck},
@@ -118,8 +105,8 @@ TEST_F(FailureReport, EveryRunUnderAMemoryLimitEndsWithItsReportOrItsNormalEnd) 
   if (BuiltWithAddressSanitizer(ProgramFile())) {
     GTEST_SKIP() << "AddressSanitizer cannot start under a memory limit";
   }
-  const std::string worked = Lines({"3", "1", "5", "1", "3", "2", ""});
-  const std::string worked_out = ExpectedRun({5, 1, 3}, true, 2).bytes();
+  const std::string worked = kWorked.Input();
+  const std::string worked_out = Worked().bytes();
   const std::string prompt = Dialogue().DimensionPrompt().bytes();
   constexpr rlim_t kPage = 4096;
 
@@ -214,7 +201,7 @@ TEST_F(FailureReport, ClosedStandardStreams) {
   }
   ExpectStreamFailures({
       {"stdout closed",
-       {.input = Lines({"3", "1", "5", "1", "3", "2", ""}),
+       {.input = kWorked.Input(),
         .stdout_kind = Stdout::kClosed},
        105, ""},
       {"stdin closed", {.stdin_kind = Stdin::kClosed}, 104,
@@ -223,7 +210,7 @@ TEST_F(FailureReport, ClosedStandardStreams) {
 }
 
 TEST_F(FailureReport, StreamsThatFail) {
-  const std::string dialogue = Lines({"3", "1", "5", "1", "3", "2", ""});
+  const std::string dialogue = kWorked.Input();
   ExpectStreamFailures({
       {"stdin a directory", {.stdin_kind = Stdin::kDirectory},
        profile().read_directory_error, Dialogue().DimensionPrompt().bytes()},
@@ -263,7 +250,7 @@ TEST_F(FailureReport, InterruptKeysEndTheRunWithoutReport) {
   }
   for (const int number : {SIGINT, SIGQUIT}) {
     SCOPED_TRACE(strsignal(number));
-    Child child({});
+    Child child = StartProgram({});
     ASSERT_TRUE(child.WaitUntilReadingInput());
     kill(child.pid(), number);
     const RunResult run = child.Finish();
@@ -282,7 +269,7 @@ TEST_F(FailureReport, AddressNamesTheFailingCallSite) {
                      &dimension_read));
   ASSERT_TRUE(Failed(RunProgram({.input = "-$\n"}), "EInOutError", kInvalidNumber,
                      &dimension_read_again));
-  ASSERT_TRUE(Failed(RunProgram({.input = Lines({"3", "1", "5", "1", "3", "abc"})}),
+  ASSERT_TRUE(Failed(RunProgram({.input = Lines(kWorked.BeforeDeletion()) + Lines({"abc"})}),
                      "EInOutError", kInvalidNumber, &deletion_read));
   EXPECT_EQ(dimension_read, dimension_read_again);
   EXPECT_NE(dimension_read, deletion_read);

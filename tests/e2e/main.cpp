@@ -5,39 +5,17 @@
 // program file. The profile says what the platform under the program
 // reports (error numbers, what can be observed from outside).
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <string_view>
 
 #include <gtest/gtest.h>
 
 #include "profile.h"
-
-namespace {
-
-// A closed fd 0, 1 or 2 in this process would be reused by the pipes made
-// for the child and mix up its streams.
-void OpenStandardFds() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) < 0) {
-      const int opened = open("/dev/null", O_RDWR);
-      if (opened >= 0 && opened != fd) {
-        dup2(opened, fd);
-        close(opened);
-      }
-    }
-  }
-}
-
-}  // namespace
+#include "tests/support/child.h"
 
 int main(int argc, char** argv) {
-  OpenStandardFds();
+  support::PrepareToStartChildren();
   testing::InitGoogleTest(&argc, argv);
-  signal(SIGPIPE, SIG_IGN);  // a child may exit before taking all its input
 
   e2e::Target& target = e2e::TheTarget();
   std::string_view profile_name = "posix";

@@ -22,8 +22,6 @@ constexpr Profile kPosix{
     .module_name = FileNameOf,
     .standard_fds_can_be_closed = true,
     .pty_bytes_exact = true,
-    .stdin_read_is_visible = true,
-    .write_requests_are_traceable = true,
     .interrupt_is_a_signal = true,
     .memory_limits_apply = true,
     .data_limit_applies = false,
@@ -50,8 +48,6 @@ constexpr Profile kWine{
     // On a terminal wine's console layer rewrites the output: it decodes the
     // bytes, adds escape sequences and repaints lines.
     .pty_bytes_exact = false,
-    .stdin_read_is_visible = true,
-    .write_requests_are_traceable = true,
     // Wine turns SIGINT into a console event and ends the process with
     // status 0.
     .interrupt_is_a_signal = false,

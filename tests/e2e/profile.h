@@ -25,12 +25,6 @@ struct Profile {
   bool standard_fds_can_be_closed;
   // On a pseudo-terminal the program's bytes arrive unchanged.
   bool pty_bytes_exact;
-  // /proc/<pid>/syscall of the started process shows a read of its standard
-  // input while the program waits for input.
-  bool stdin_read_is_visible;
-  // strace of the started process shows the program's write requests on
-  // the objects of fds 1 and 2 as they are made.
-  bool write_requests_are_traceable;
   // SIGINT and SIGQUIT end the program by their default action.
   bool interrupt_is_a_signal;
   // Memory limits set before exec (RLIMIT_AS, RLIMIT_DATA) limit the

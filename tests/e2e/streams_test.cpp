@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -20,20 +22,12 @@ namespace {
 
 class Streams : public ProgramTest {};
 
-// Keyboard 5, 1, 3; deletion 2; a line for the final wait.
-const std::vector<std::string> kAnswers = {"3", "1", "5", "1", "3", "2", ""};
-
-Dialogue WholeDialogue() { return ExpectedRun({5, 1, 3}, true, 2); }
-
 TEST_F(Streams, TerminalShowsEachPromptBeforeItsInput) {
-  if (!profile().stdin_read_is_visible) {
-    GTEST_SKIP() << "cannot see the program wait for input here";
-  }
   if (!profile().pty_bytes_exact) {
     GTEST_SKIP() << "on a terminal the loader's console layer, not the program, "
                     "writes to it; StreamsTraced checks the console rule on /dev/null";
   }
-  const Dialogue whole = WholeDialogue();
+  const Dialogue whole = Worked();
   // What the terminal shows by the time the program waits for each answer.
   const std::vector<std::size_t> shown_before = {
       Dialogue().DimensionPrompt().bytes().size(),
@@ -41,16 +35,17 @@ TEST_F(Streams, TerminalShowsEachPromptBeforeItsInput) {
       Dialogue().DimensionPrompt().MethodPrompt().TypedElements(1).bytes().size(),
       Dialogue().DimensionPrompt().MethodPrompt().TypedElements(2).bytes().size(),
       Dialogue().DimensionPrompt().MethodPrompt().TypedElements(3).bytes().size(),
-      ExpectedRun({5, 1, 3}, true, std::nullopt).bytes().size(),
+      WorkedUpToDeletion().bytes().size(),
       whole.bytes().size(),  // the final wait
   };
-  Child child({.stdout_kind = Stdout::kPty});
-  for (std::size_t i = 0; i < kAnswers.size(); ++i) {
+  ASSERT_EQ(shown_before.size(), kWorked.answers.size());
+  Child child = StartProgram({.stdout_kind = Stdout::kPty});
+  for (std::size_t i = 0; i < kWorked.answers.size(); ++i) {
     SCOPED_TRACE("before answer " + std::to_string(i + 1));
     const std::string& out = child.WaitForOutput(shown_before[i]);
     ASSERT_TRUE(child.WaitUntilReadingInput());
     EXPECT_BYTES(out, whole.bytes().substr(0, shown_before[i]));
-    child.Send(kAnswers[i] + "\n");
+    child.Send(Lines({kWorked.answers[i]}));
   }
   // The final wait took its one line; the program ends with input still open.
   const RunResult run = child.Finish(/*close_input=*/false);
@@ -59,24 +54,22 @@ TEST_F(Streams, TerminalShowsEachPromptBeforeItsInput) {
 }
 
 TEST_F(Streams, PipeGetsNothingUntilTheBufferFills) {
-  if (!profile().stdin_read_is_visible) {
-    GTEST_SKIP() << "cannot see the program wait for input here";
-  }
-  const std::string whole = WholeDialogue().bytes();
-  Child child({});
+  const std::string whole = Worked().bytes();
+  const std::span<const std::string_view> answers = kWorked.answers;
+  Child child = StartProgram({});
   // The 28-byte dimension prompt stays in the program while it waits.
   ASSERT_TRUE(child.WaitUntilReadingInput());
   EXPECT_EQ(child.PeekOutput(), "");
   // Up to the second element prompt 123 bytes are held; the third element
   // prompt fills the block of 128 and sends it.
-  child.Send("3\n1\n5\n");
+  child.Send(Lines(answers.first(3)));  // the dimension, the method, 5
   ASSERT_TRUE(child.WaitUntilReadingInput());
-  child.Send("1\n");
+  child.Send(Lines(answers.subspan(3, 1)));  // 1
   EXPECT_BYTES(child.WaitForOutput(128), whole.substr(0, 128));
   ASSERT_TRUE(child.WaitUntilReadingInput());
   EXPECT_EQ(child.PeekOutput().size(), 128u);
   // The rest leaves at the end, after the final wait took its line.
-  child.Send("3\n2\n");
+  child.Send(Lines(answers.subspan(4, 2)));  // 3, the deletion
   // Waiting for Enter, the program holds what did not fill a block. (Both
   // lines arrive in one read request, so the next read it waits in, once the
   // blocks are out, is the final wait's.)
@@ -84,7 +77,7 @@ TEST_F(Streams, PipeGetsNothingUntilTheBufferFills) {
   child.WaitForOutput(blocks);
   ASSERT_TRUE(child.WaitUntilReadingInput()) << "no final wait";
   EXPECT_BYTES(child.PeekOutput(), whole.substr(0, blocks));
-  child.Send("\n");
+  child.Send(Lines(answers.subspan(6)));  // the final Enter
   const RunResult run = child.Finish(/*close_input=*/false);
   EXPECT_TRUE(Completed(run));
   EXPECT_BYTES(run.out, whole);
@@ -180,10 +173,7 @@ class StreamsTraced : public Streams {
 
   void SetUp() override {
     Streams::SetUp();
-    if (!profile().write_requests_are_traceable) {
-      GTEST_SKIP() << "strace does not show the program's requests here";
-    }
-    strace_ = FindOnPath("strace");
+    strace_ = support::FindOnPath("strace");
     if (strace_.empty()) {
       const char* ci = std::getenv("CI");
       if (ci != nullptr && std::string(ci) == "true") FAIL() << "strace is missing";
@@ -197,7 +187,7 @@ class StreamsTraced : public Streams {
     }
   }
 
-  Dialogue Completed() const { return ExpectedRun(values_, true, 7); }
+  Dialogue CompletedDialogue() const { return ExpectedRun(values_, true, 7); }
   std::string CompletedInput() const { return input_ + "7\n\n"; }
   std::string FailedBytes() const {
     return ExpectedRun(values_, true, std::nullopt).bytes();
@@ -206,7 +196,7 @@ class StreamsTraced : public Streams {
 
   // One request per console operation.
   std::vector<Request> OnePerOperation() const {
-    const Dialogue completed = Completed();
+    const Dialogue completed = CompletedDialogue();
     std::vector<Request> requests;
     for (const std::size_t size : completed.operation_sizes()) {
       requests.push_back({1, static_cast<long>(size)});
@@ -229,7 +219,7 @@ class StreamsTraced : public Streams {
     const RunResult run = child.Finish();
     std::vector<Request> requests = ParseTrace(ReadWholeFile(trace_file), streams);
     if (c.completes) {
-      EXPECT_TRUE(e2e::Completed(run));
+      EXPECT_TRUE(Completed(run));
     } else {
       // The report: its text, then CR LF in a second request.
       ASSERT_GE(requests.size(), 2u);
@@ -250,7 +240,7 @@ class StreamsTraced : public Streams {
 };
 
 TEST_F(StreamsTraced, WriteRequestsSeenByStrace) {
-  const std::size_t total = Completed().bytes().size();
+  const std::size_t total = CompletedDialogue().bytes().size();
   const Case cases[] = {
       {"pipe", Stdout::kPipe, CompletedInput(), Blocks(total), true},
       {"file", Stdout::kFile, CompletedInput(), Blocks(total), true},

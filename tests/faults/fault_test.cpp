@@ -5,30 +5,29 @@
 //
 // Usage: arrays_faults PROGRAM SHIM [gtest flags]
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-extern char** environ;
+#include "tests/support/child.h"
+#include "tests/support/dialogue.h"
+#include "tests/support/expect.h"
+#include "tests/support/files.h"
+#include "tests/support/report.h"
 
 namespace {
 
@@ -105,65 +104,48 @@ struct Outcome {
   }
 };
 
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), {}};
-}
-
-void WriteWholeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << bytes;
-}
-
-std::string Escaped(const std::string& bytes, std::size_t from,
-                    std::size_t to) {
-  std::string text;
-  char hex[8];
-  for (std::size_t i = from; i < to && i < bytes.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(bytes[i]);
-    if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
-      text += static_cast<char>(byte);
-    } else {
-      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-      text += hex;
-    }
+// What the program's process gets beside this one's environment: the shim,
+// its log and its settings. AddressSanitizer, if the program has it, must
+// accept a library loaded before its own runtime.
+std::vector<std::string> ShimEnvironment(const std::vector<std::string>& settings,
+                                         const std::string& log) {
+  std::string asan_options = "verify_asan_link_order=0";
+  if (const char* inherited = std::getenv("ASAN_OPTIONS")) {
+    asan_options = std::string(inherited) + ":" + asan_options;
   }
-  return text;
+  std::vector<std::string> environment = {"ASAN_OPTIONS=" + asan_options,
+                                          "LD_PRELOAD=" + shim_path,
+                                          "FAULT_LOG=" + log};
+  for (const std::string& setting : settings) environment.push_back("FAULT_" + setting);
+  return environment;
 }
 
-// Equal bytes, or where they part: the stdout of a run is some 2 KB long.
-::testing::AssertionResult SameBytes(const std::string& actual,
-                                     const std::string& expected) {
-  if (actual == expected) return ::testing::AssertionSuccess();
-  std::size_t at = 0;
-  while (at < actual.size() && at < expected.size() &&
-         actual[at] == expected[at]) {
-    ++at;
+// The requests in the shim's log, less the tries refused with EINTR.
+std::vector<Request> ReadRequestLog(const std::string& log) {
+  std::vector<Request> requests;
+  if (!std::filesystem::exists(log)) return requests;
+  std::istringstream lines(support::ReadWholeFile(log));
+  Request r;
+  while (lines >> r.kind >> r.asked >> r.result >> r.error) {
+    if (r.result < 0 && r.error == EINTR) continue;
+    requests.push_back(r);
   }
-  const std::size_t from = at < 24 ? 0 : at - 24;
-  return ::testing::AssertionFailure()
-         << actual.size() << " bytes instead of " << expected.size()
-         << ", parting at byte " << at << "\n  actual:   ..."
-         << Escaped(actual, from, at + 24) << "\n  expected: ..."
-         << Escaped(expected, from, at + 24);
+  return requests;
+}
+
+// The report of an I/O failure, whatever its address.
+void ExpectReport(const std::string& err, std::string_view message) {
+  const std::string module = std::filesystem::path(program_path).filename().string();
+  EXPECT_EQ(support::WithAnyAddress(err),
+            support::ReportText("EInOutError", module, message));
 }
 
 class FaultTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    char pattern[] = "/tmp/arrays-faults-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr) << std::strerror(errno);
-    dir_ = pattern;
-    reference_input_ = dir_ + "/reference.txt";
-    WriteWholeFile(reference_input_, kReferenceInput);
-  }
-
+  static void SetUpTestSuite() { dir_ = new support::TempDir; }
   static void TearDownTestSuite() {
-    for (const char* name :
-         {"/reference.txt", "/short.txt", "/out", "/err", "/log"}) {
-      unlink((dir_ + name).c_str());
-    }
-    rmdir(dir_.c_str());
+    delete dir_;
+    dir_ = nullptr;
   }
 
   void SetUp() override {
@@ -171,86 +153,31 @@ class FaultTest : public ::testing::Test {
         << "usage: arrays_faults PROGRAM SHIM";
   }
 
-  // Runs the program on `input` with the shim and the given FAULT_ settings.
-  // Standard output goes to a regular file, or to /dev/null (a character
-  // device, so that every operation sends its own bytes at once) when
-  // `to_device` is set; then only the request log tells what was written.
+  // Runs the program on `input`, a regular file, with the shim and the given
+  // FAULT_ settings. Standard output goes to a regular file, or to /dev/null
+  // (a character device, so that every operation sends its own bytes at
+  // once) when `to_device` is set; then only the request log tells what was
+  // written.
   static Outcome Run(const std::vector<std::string>& settings,
                      const std::string& input, bool to_device = false) {
-    const std::string out = dir_ + "/out";
-    const std::string err = dir_ + "/err";
-    const std::string log = dir_ + "/log";
-    unlink(log.c_str());
-
-    std::vector<std::string> env;
-    std::string asan_options = "verify_asan_link_order=0";
-    for (char** e = environ; *e != nullptr; ++e) {
-      const std::string entry = *e;
-      if (entry.rfind("FAULT_", 0) == 0 || entry.rfind("LD_PRELOAD=", 0) == 0) {
-        continue;
-      }
-      if (entry.rfind("ASAN_OPTIONS=", 0) == 0) {
-        asan_options = entry.substr(13) + ":" + asan_options;
-        continue;
-      }
-      env.push_back(entry);
+    const std::string log = dir_->path() + "/log";
+    std::filesystem::remove(log);
+    const support::RunResult run = support::Run({
+        .input = input,
+        .stdin_kind = support::Stdin::kFile,
+        .stdout_kind = to_device ? support::Stdout::kDevNull : support::Stdout::kFile,
+        .command = {program_path},
+        .unset = {"FAULT_"},
+        .environment = ShimEnvironment(settings, log),
+        .timeout = std::chrono::seconds(10),
+    });
+    if (run.timed_out) {
+      ADD_FAILURE() << "the program did not end within 10 s";
+    } else if (run.signal != 0) {
+      ADD_FAILURE() << "the program was ended by signal " << run.signal;
     }
-    env.push_back("ASAN_OPTIONS=" + asan_options);
-    env.push_back("LD_PRELOAD=" + shim_path);
-    env.push_back("FAULT_LOG=" + log);
-    for (const std::string& s : settings) env.push_back("FAULT_" + s);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1,
-                                     to_device ? "/dev/null" : out.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::string path = program_path;
-    char* argv[] = {path.data(), nullptr};
-    pid_t pid;
-    const int spawned =
-        posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-
-    Outcome outcome;
-    if (spawned != 0) {
-      ADD_FAILURE() << "cannot start " << path << ": "
-                    << std::strerror(spawned);
-      return outcome;
-    }
-    int wait_status = 0;
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (waitpid(pid, &wait_status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &wait_status, 0);
-        ADD_FAILURE() << "the program did not end within 10 s";
-        return outcome;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    if (WIFEXITED(wait_status)) {
-      outcome.status = WEXITSTATUS(wait_status);
-    } else {
-      ADD_FAILURE() << "the program was ended by signal "
-                    << WTERMSIG(wait_status);
-    }
-    if (!to_device) outcome.out = ReadWholeFile(out);
-    outcome.err = ReadWholeFile(err);
-
-    std::istringstream lines(ReadWholeFile(log));
-    Request r;
-    while (lines >> r.kind >> r.asked >> r.result >> r.error) {
-      if (r.result < 0 && r.error == EINTR) continue;
-      outcome.requests.push_back(r);
-    }
+    Outcome outcome{.out = run.out, .err = run.err, .status = run.exit_code,
+                    .requests = ReadRequestLog(log)};
     if (outcome.requests.empty()) {
       ADD_FAILURE() << "the shim saw no request: is the program linked "
                        "dynamically, and does it call read and write?";
@@ -259,31 +186,16 @@ class FaultTest : public ::testing::Test {
   }
 
   static Outcome Reference() {
-    Outcome reference = Run({}, reference_input_);
+    Outcome reference = Run({}, kReferenceInput);
     EXPECT_EQ(reference.status, 0);
     EXPECT_EQ(reference.err, "");
     return reference;
   }
 
-  // The report for an I/O failure, with the failure address left out.
-  static void ExpectReport(const std::string& err, const std::string& message) {
-    const std::string name = program_path.substr(program_path.rfind('/') + 1);
-    const std::string head = "Exception EInOutError in module " + name + " at ";
-    const std::string tail = ".\r\n" + message + ".\r\n\r\n";
-    ASSERT_EQ(err.size(), head.size() + 8 + tail.size()) << err;
-    EXPECT_EQ(err.substr(0, head.size()), head);
-    EXPECT_EQ(err.substr(head.size(), 8).find_first_not_of("0123456789ABCDEF"),
-              std::string::npos)
-        << err;
-    EXPECT_EQ(err.substr(head.size() + 8), tail);
-  }
-
-  static std::string dir_;
-  static std::string reference_input_;
+  static support::TempDir* dir_;  // for the shim's log
 };
 
-std::string FaultTest::dir_;
-std::string FaultTest::reference_input_;
+support::TempDir* FaultTest::dir_ = nullptr;
 
 TEST_F(FaultTest, ReferenceRunFillsSeveralRequestsEachWay) {
   const Outcome reference = Reference();
@@ -313,7 +225,7 @@ TEST_F(FaultTest, EveryReadRequestFailingInTurnEndsTheRunWithItsReport) {
   const Outcome reference = Reference();
   // Where stdout is a character device each operation sends its own bytes, so
   // the log tells how much the dialogue had written before each read request.
-  const Outcome console = Run({}, reference_input_, /*to_device=*/true);
+  const Outcome console = Run({}, kReferenceInput, /*to_device=*/true);
   ASSERT_EQ(console.status, 0);
   std::vector<std::size_t> written_before_read;
   std::size_t written = 0;
@@ -333,12 +245,11 @@ TEST_F(FaultTest, EveryReadRequestFailingInTurnEndsTheRunWithItsReport) {
     SCOPED_TRACE("read request " + std::to_string(n) + " fails with EIO");
     const Outcome run =
         Run({"READ_FAIL=" + std::to_string(n), "ERRNO=" + std::to_string(EIO)},
-            reference_input_);
+            kReferenceInput);
     EXPECT_EQ(run.status, 1);
-    ExpectReport(run.err, "I/O error 5");
+    ExpectReport(run.err, "I/O error 5.");
     EXPECT_TRUE(run.ReportComesLast());
-    EXPECT_TRUE(SameBytes(run.out,
-                          reference.out.substr(0, written_before_read[n - 1])));
+    EXPECT_BYTES(run.out, reference.out.substr(0, written_before_read[n - 1]));
     const auto reads = run.Of('R');
     ASSERT_EQ(reads.size(), n + kAsksAgain[n - 1]);
     EXPECT_EQ(reads[n - 1].result, -1);
@@ -376,7 +287,7 @@ std::vector<std::size_t> AppendEnds(const std::string& bytes, std::size_t begin,
 TEST_F(FaultTest, EveryWriteRequestFailingInTurnEndsTheRunWithItsReport) {
   const Outcome reference = Reference();
   const std::size_t count = reference.Of('W').size();
-  const Outcome console = Run({}, reference_input_, /*to_device=*/true);
+  const Outcome console = Run({}, kReferenceInput, /*to_device=*/true);
   ASSERT_EQ(console.status, 0);
   std::vector<std::size_t> operation_ends;
   std::size_t written = 0;
@@ -390,16 +301,16 @@ TEST_F(FaultTest, EveryWriteRequestFailingInTurnEndsTheRunWithItsReport) {
     SCOPED_TRACE("write request " + std::to_string(n) + " fails with ENOSPC");
     const Outcome run = Run(
         {"WRITE_FAIL=" + std::to_string(n), "ERRNO=" + std::to_string(ENOSPC)},
-        reference_input_);
+        kReferenceInput);
     const std::size_t sent = (n - 1) * kBlock;
     if (n == count) {
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(run.err, "");
-      EXPECT_TRUE(SameBytes(run.out, reference.out.substr(0, sent)));
+      EXPECT_BYTES(run.out, reference.out.substr(0, sent));
       continue;
     }
     EXPECT_EQ(run.status, 1);
-    ExpectReport(run.err, "I/O error 28");
+    ExpectReport(run.err, "I/O error 28.");
     EXPECT_TRUE(run.ReportComesLast());
 
     const std::size_t last_byte = sent + kBlock - 1;
@@ -415,11 +326,10 @@ TEST_F(FaultTest, EveryWriteRequestFailingInTurnEndsTheRunWithItsReport) {
         break;
       }
     }
-    EXPECT_TRUE(SameBytes(
-        run.out,
-        reference.out.substr(0, sent) +
-            reference.out.substr(failed_append_end, operation_ends[operation] -
-                                                        failed_append_end)));
+    EXPECT_BYTES(run.out,
+                 reference.out.substr(0, sent) +
+                     reference.out.substr(failed_append_end,
+                                          operation_ends[operation] - failed_append_end));
   }
 }
 
@@ -435,23 +345,23 @@ struct ErrorCase {
 // ENETDOWN 100, ENETUNREACH 101, EISCONN 106) mean something else.
 TEST_F(FaultTest, ErrorNumberOfTheFailedRequestNamesTheReport) {
   const ErrorCase cases[] = {
-      {"READ_FAIL=1", ENOENT, "I/O error 2"},
-      {"READ_FAIL=2", ESRCH, "I/O error 3"},
-      {"WRITE_FAIL=2", EIO, "I/O error 5"},
-      {"READ_FAIL=3", EIO, "I/O error 5"},
-      {"READ_FAIL=1", ENETDOWN, "I/O error 100"},
-      {"WRITE_FAIL=1", ENETUNREACH, "I/O error 101"},
-      {"READ_FAIL=2", EISCONN, "I/O error 106"},
-      {"WRITE_FAIL=3", EISCONN, "I/O error 106"},
-      {"READ_FAIL=1", EBADF, "I/O error 9"},
-      {"WRITE_FAIL=3", EFBIG, "I/O error 27"},
-      {"WRITE_FAIL=1", EPIPE, "I/O error 32"},
+      {"READ_FAIL=1", ENOENT, "I/O error 2."},
+      {"READ_FAIL=2", ESRCH, "I/O error 3."},
+      {"WRITE_FAIL=2", EIO, "I/O error 5."},
+      {"READ_FAIL=3", EIO, "I/O error 5."},
+      {"READ_FAIL=1", ENETDOWN, "I/O error 100."},
+      {"WRITE_FAIL=1", ENETUNREACH, "I/O error 101."},
+      {"READ_FAIL=2", EISCONN, "I/O error 106."},
+      {"WRITE_FAIL=3", EISCONN, "I/O error 106."},
+      {"READ_FAIL=1", EBADF, "I/O error 9."},
+      {"WRITE_FAIL=3", EFBIG, "I/O error 27."},
+      {"WRITE_FAIL=1", EPIPE, "I/O error 32."},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(std::string(c.setting) + " with error " +
                  std::to_string(c.error));
     const Outcome run =
-        Run({c.setting, "ERRNO=" + std::to_string(c.error)}, reference_input_);
+        Run({c.setting, "ERRNO=" + std::to_string(c.error)}, kReferenceInput);
     EXPECT_EQ(run.status, 1);
     ExpectReport(run.err, c.message);
   }
@@ -472,10 +382,10 @@ TEST_F(FaultTest, InterruptedAndShortRequestsLeaveTheDialogueUnchanged) {
     std::string trace;
     for (const std::string& s : settings) trace += s + " ";
     SCOPED_TRACE(trace);
-    const Outcome run = Run(settings, reference_input_);
+    const Outcome run = Run(settings, kReferenceInput);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_TRUE(SameBytes(run.out, reference.out));
+    EXPECT_BYTES(run.out, reference.out);
   }
 }
 
@@ -484,48 +394,37 @@ TEST_F(FaultTest, InterruptedAndShortRequestsLeaveTheDialogueUnchanged) {
 TEST_F(FaultTest, BrokenPipeOnReadIsEndOfInput) {
   const Outcome reference = Reference();
   const auto reads = reference.Of('R');
-  const std::string short_input = dir_ + "/short.txt";
   std::size_t delivered = 0;
   for (std::size_t n = 1; n <= reads.size(); ++n) {
     SCOPED_TRACE("read request " + std::to_string(n) + " fails with EPIPE");
-    WriteWholeFile(short_input, std::string(kReferenceInput, delivered));
-    const Outcome cut = Run({}, short_input);
+    const Outcome cut = Run({}, std::string(kReferenceInput, delivered));
     const Outcome run = Run(
         {"READ_FAIL=" + std::to_string(n), "ERRNO=" + std::to_string(EPIPE)},
-        reference_input_);
+        kReferenceInput);
     EXPECT_EQ(run.status, cut.status);
     EXPECT_EQ(run.err, cut.err);
-    EXPECT_TRUE(SameBytes(run.out, cut.out));
+    EXPECT_BYTES(run.out, cut.out);
     delivered += static_cast<std::size_t>(reads[n - 1].result);
   }
 }
 
 
-// The failure address of a report: its eight hexadecimal digits.
+// The failure address of a report.
 std::uint32_t ReportedAddress(const std::string& err) {
-  const std::size_t at = err.find(" at ");
-  return at == std::string::npos
-             ? 0
-             : static_cast<std::uint32_t>(
-                   std::stoul(err.substr(at + 4, 8), nullptr, 16));
+  const std::optional<support::Report> report = support::ParseReport(err);
+  return report ? static_cast<std::uint32_t>(std::stoul(report->address, nullptr, 16))
+                : 0;
 }
 
 // What a command prints on its standard output.
-std::string OutputOf(const std::string& command) {
-  std::string text;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char chunk[512];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) text.append(chunk, n);
-    pclose(pipe);
-  }
-  return text;
+std::string OutputOf(const std::vector<std::string>& command) {
+  return support::Run({.command = command}).out;
 }
 
 // The link-time address at which the program file's image begins: a reported
 // address is counted from there.
 std::uint64_t ImageStart(const std::string& program) {
-  std::istringstream lines(OutputOf("readelf -lW '" + program + "'"));
+  std::istringstream lines(OutputOf({"readelf", "-lW", program}));
   std::string line;
   while (std::getline(lines, line)) {
     std::istringstream words(line);
@@ -544,7 +443,7 @@ std::string CallAt(const std::string& program, std::uint64_t address) {
   char hex[32];
   std::snprintf(hex, sizeof hex, "%llx",
                 static_cast<unsigned long long>(address - 1));
-  std::string where = OutputOf("addr2line -i -e '" + program + "' " + hex);
+  std::string where = OutputOf({"addr2line", "-i", "-e", program, hex});
   where = where.substr(0, where.find_first_of(" \n"));
   return where;
 }
@@ -570,16 +469,17 @@ std::string SourceLine(const std::string& where) {
 // character device (a request per operation, and one-byte reads, so that
 // every reading operation makes requests of its own).
 TEST_F(FaultTest, EachOperationCallReportsOneAddress) {
-  const char* const dialogues[] = {
-      "0\n1\n1\n",           "1\n1\n7\n1\n",       "2\n1\n1\n2\n1\n",
-      "2\n1\n2\n1\n1\n",     "3\n1\n5\n1\n3\n2\n", "4\n1\n7\n7\n7\n7\n2\n",
+  const std::string dialogues[] = {
+      "0\n1\n1\n",       "1\n1\n7\n1\n",
+      "2\n1\n1\n2\n1\n", "2\n1\n2\n1\n1\n",
+      support::Lines(support::kWorked.ThroughDeletion()),
+      "4\n1\n7\n7\n7\n7\n2\n",
       "3\n2\n2\n",
   };
-  const std::string input = dir_ + "/short.txt";
   std::map<std::uint32_t, char> addresses;  // and the kind of request failed
-  for (const char* dialogue : dialogues) {
+  for (const std::string& dialogue : dialogues) {
     for (const char* final_line : {"", "\n"}) {
-      WriteWholeFile(input, std::string(dialogue) + final_line);
+      const std::string input = dialogue + final_line;
       for (const bool to_device : {false, true}) {
         std::vector<std::string> mode;
         if (to_device) mode.push_back("SHORT_READ=1");
@@ -589,7 +489,7 @@ TEST_F(FaultTest, EachOperationCallReportsOneAddress) {
           const std::size_t count = reference.Of(kind).size();
           for (std::size_t n = 1; n <= count; ++n) {
             SCOPED_TRACE(::testing::Message()
-                         << "dialogue " << Escaped(dialogue, 0, 99)
+                         << "dialogue " << support::Escaped(dialogue)
                          << (*final_line ? " with" : " without")
                          << " the final Enter, stdout on "
                          << (to_device ? "/dev/null" : "a file") << ", "
@@ -601,7 +501,7 @@ TEST_F(FaultTest, EachOperationCallReportsOneAddress) {
             const Outcome run = Run(settings, input, to_device);
             if (kind == 'W' && !to_device && n == count) continue;  // shutdown
             ASSERT_EQ(run.status, 1) << run.err;
-            ExpectReport(run.err, "I/O error 5");
+            ExpectReport(run.err, "I/O error 5.");
             addresses.emplace(ReportedAddress(run.err), kind);
           }
         }
@@ -637,6 +537,7 @@ TEST_F(FaultTest, EachOperationCallReportsOneAddress) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  support::PrepareToStartChildren();
   ::testing::InitGoogleTest(&argc, argv);
   if (argc >= 3) {
     program_path = argv[1];

@@ -1,6 +1,4 @@
 // The message table and the converter, checked against glibc's own codecs.
-#include <iconv.h>
-
 #include <string>
 #include <string_view>
 
@@ -8,22 +6,11 @@
 
 #include "console/code_page.h"
 #include "console/messages.h"
+#include "tests/support/code_page.h"
 
 namespace {
 
-std::string Recode(std::string_view bytes, const char* from, const char* to) {
-  iconv_t codec = iconv_open(to, from);
-  EXPECT_NE(codec, reinterpret_cast<iconv_t>(-1)) << from << " -> " << to;
-  std::string in(bytes), out(bytes.size() * 4 + 4, '\0');
-  char* in_at = in.data();
-  char* out_at = out.data();
-  std::size_t in_left = in.size(), out_left = out.size();
-  EXPECT_NE(iconv(codec, &in_at, &in_left, &out_at, &out_left),
-            static_cast<std::size_t>(-1));
-  iconv_close(codec);
-  out.resize(out.size() - out_left);
-  return out;
-}
+using support::Recode;
 
 template <std::size_t N>
 void ExpectMessage(const console::Message<N>& message, std::string_view utf8) {

@@ -9,7 +9,7 @@
 #include "exercises/array.h"
 #include "exercises/generator.h"
 #include "exercises/rearrange.h"
-#include "tests/unit/fake_platform.h"
+#include "tests/unit/fixture.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ TEST(Generator, DrawsFromFixedSeeds) {
 }
 
 TEST(CreateArray, Limits) {
-  fake::Reset();
+  unit::Reset();
   const struct {
     std::int32_t dimension;
     const char* failure;  // nullptr: created
@@ -52,7 +52,7 @@ TEST(CreateArray, Limits) {
       EXPECT_EQ(c.failure, nullptr);
       EXPECT_EQ(array == nullptr, c.dimension == 0);
       for (std::int32_t i = 0; i < c.dimension; ++i) EXPECT_EQ(array[i], 0);
-    } catch (const fake::Raised& failure) {
+    } catch (const unit::Raised& failure) {
       ASSERT_NE(c.failure, nullptr);
       EXPECT_EQ(failure.class_name, c.failure);
     }
@@ -71,7 +71,7 @@ TEST(DeleteElement, MovesOnlyInsideTheArray) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.position);
-    fake::Reset();
+    unit::Reset();
     fake::os.reads = {{std::string(c.position) + "\n"}};
     // Exactly as long as the count, so a stray access shows under ASan.
     std::vector<std::int32_t> elements{4, 3, 2, 1};
@@ -81,17 +81,17 @@ TEST(DeleteElement, MovesOnlyInsideTheArray) {
     EXPECT_EQ(std::vector<std::int32_t>(elements.begin(), elements.begin() + 3),
               c.left);
   }
-  fake::Reset();
+  unit::Reset();
 }
 
 TEST(DeleteElement, EmptyArrayStillAsks) {
-  fake::Reset();
+  unit::Reset();
   fake::os.reads = {{"1\n"}};
   std::int32_t count = 0;
   exercises::DeleteElement(nullptr, count);
   EXPECT_EQ(count, -1);
   EXPECT_EQ(fake::os.read_requests, 1);
-  fake::Reset();
+  unit::Reset();
 }
 
 }  // namespace

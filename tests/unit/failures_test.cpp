@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "failures/failures.h"
-#include "tests/unit/fake_platform.h"
+#include "tests/unit/fixture.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ TEST(EInOutError, MessageForEachCode) {
 }
 
 TEST(SignalFailure, EachKindReachesTheTopLevelWithItsAddress) {
-  fake::Reset();
+  unit::Reset();
   int here = 0;
   const struct {
     failures::FailureKind kind;
@@ -57,7 +57,7 @@ TEST(SignalFailure, EachKindReachesTheTopLevelWithItsAddress) {
     SCOPED_TRACE(c.class_name);
     try {
       failures::SignalFailure(c.kind, &here, {32, false});
-    } catch (const fake::Raised& raised) {
+    } catch (const unit::Raised& raised) {
       EXPECT_EQ(raised.class_name, c.class_name);
       EXPECT_EQ(raised.message, c.message);
       EXPECT_EQ(raised.address, &here);

@@ -1,4 +1,5 @@
-// Token conversion and decimal form, one table each.
+// Token conversion, over the table of token forms that the end-to-end cases
+// also run, and the decimal form.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -6,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "console/number.h"
+#include "tests/support/bytes.h"
+#include "tests/support/dialogue.h"
 
 namespace {
 
@@ -14,35 +17,13 @@ std::optional<std::int32_t> Convert(const std::string& token) {
       reinterpret_cast<const unsigned char*>(token.data()), token.size());
 }
 
-TEST(ConvertToken, AcceptedForms) {
-  const struct {
-    const char* token;
-    std::int32_t value;
-  } cases[] = {
-      {"0", 0}, {"+7", 7}, {"-0", 0}, {"007", 7}, {"0000000000000042", 42},
-      {"$1F", 31}, {"x1F", 31}, {"X1F", 31}, {"0x1f", 31}, {"0X1F", 31},
-      {"-$10", -16}, {"+$10", 16}, {"$FFFFFFFF", -1}, {"-$1", -1},
-      {"-$FFFFFFFF", 1}, {"$80000000", INT32_MIN}, {"$000000000001", 1},
-      {"2147483647", INT32_MAX}, {"-2147483648", INT32_MIN},
-      {"00000000000000000000002147483647", INT32_MAX},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.token);
-    EXPECT_EQ(Convert(c.token), c.value);
+TEST(ConvertToken, TokenForms) {
+  for (const support::TokenForm& form : support::kTokenForms) {
+    SCOPED_TRACE(support::Escaped(form.token));
+    EXPECT_EQ(Convert(std::string(form.token)), form.value);
   }
-}
-
-TEST(ConvertToken, RejectedForms) {
-  const char* cases[] = {
-      "12abc", "1.5", "1,5", "+", "-", "+-1", "--1", "$", "0x", "x", "-$",
-      "1F", "abc", "2147483648", "-2147483649", "4294967296", "$100000000",
-      "0x1G", "$-1", "00x1", "1-", "\x80", "12\xFF",
-      "999999999999999999999999999999999",  // would overflow 64 bits unchecked
-  };
-  for (const char* token : cases) {
-    SCOPED_TRACE(token);
-    EXPECT_EQ(Convert(token), std::nullopt);
-  }
+  // Longer than the reader ever collects: still no number.
+  EXPECT_EQ(Convert(std::string(33, '9')), std::nullopt);
 }
 
 TEST(FormatDecimal, Forms) {

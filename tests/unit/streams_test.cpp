@@ -9,7 +9,8 @@
 
 #include "console/operations.h"
 #include "console/streams.h"
-#include "tests/unit/fake_platform.h"
+#include "tests/support/bytes.h"
+#include "tests/unit/fixture.h"
 
 namespace {
 
@@ -17,33 +18,27 @@ using platform::OutputKind;
 
 class Streams : public ::testing::Test {
  protected:
-  void SetUp() override { fake::Reset(); }
-  void TearDown() override { fake::Reset(); }
+  void SetUp() override { unit::Reset(); }
+  void TearDown() override { unit::Reset(); }
 };
-
-std::vector<std::size_t> RequestSizes() {
-  std::vector<std::size_t> sizes;
-  for (const std::string& request : fake::os.writes) sizes.push_back(request.size());
-  return sizes;
-}
 
 TEST_F(Streams, FullBufferLeavesAtOnceAndTheRestAtClose) {
   console::Append(std::string(200, 'a'));
-  EXPECT_EQ(RequestSizes(), std::vector<std::size_t>{128});
+  EXPECT_EQ(fake::os.write_sizes, std::vector<std::size_t>{128});
   console::Push();  // not a console: nothing more leaves
-  EXPECT_EQ(RequestSizes(), std::vector<std::size_t>{128});
+  EXPECT_EQ(fake::os.write_sizes, std::vector<std::size_t>{128});
   console::CloseStreams();
-  EXPECT_EQ(RequestSizes(), (std::vector<std::size_t>{128, 72}));
+  EXPECT_EQ(fake::os.write_sizes, (std::vector<std::size_t>{128, 72}));
 }
 
 TEST_F(Streams, HeldPlusAppendedMakesWholeRequests) {
   console::Append(std::string(100, 'a'));
   console::Append(std::string(300, 'b'));  // (100 + 300) div 128 = 3
-  EXPECT_EQ(RequestSizes(), (std::vector<std::size_t>{128, 128, 128}));
+  EXPECT_EQ(fake::os.write_sizes, (std::vector<std::size_t>{128, 128, 128}));
   console::Append(std::string(111, 'c'));  // 16 held + 111 = 127: stays
-  EXPECT_EQ(fake::os.writes.size(), 3u);
+  EXPECT_EQ(fake::os.write_sizes.size(), 3u);
   console::Append("d");
-  EXPECT_EQ(fake::Written(), std::string(100, 'a') + std::string(300, 'b') +
+  EXPECT_EQ(fake::os.out, std::string(100, 'a') + std::string(300, 'b') +
                                  std::string(111, 'c') + "d");
 }
 
@@ -52,18 +47,18 @@ TEST_F(Streams, ConsoleSendsEachOperationBeforeItReturns) {
   console::WritePrompt("abc");
   console::WriteLabelled("x ", -5);
   console::WriteCaption("end");
-  EXPECT_EQ(fake::os.writes,
-            (std::vector<std::string>{"abc", "x -5\r\n", "end\r\n"}));
+  EXPECT_EQ(fake::os.out, "abcx -5\r\nend\r\n");
+  EXPECT_EQ(fake::os.write_sizes, (std::vector<std::size_t>{3, 6, 5}));
 }
 
 TEST_F(Streams, FailedWriteLosesItsBufferAndTheRestOfTheAppend) {
   fake::os.write_errors = {28};
   console::Append(std::string(300, 'a'));
   EXPECT_EQ(console::TakeRecordedCode().number, 28);
-  EXPECT_TRUE(fake::os.writes.empty());
+  EXPECT_TRUE(fake::os.write_sizes.empty());
   console::Append("b");
   console::CloseStreams();
-  EXPECT_EQ(fake::Written(), "b");
+  EXPECT_EQ(fake::os.out, "b");
 }
 
 TEST_F(Streams, UnavailableOutputRecords105AndIsTriedAgain) {
@@ -76,7 +71,7 @@ TEST_F(Streams, UnavailableOutputRecords105AndIsTriedAgain) {
   fake::os.output_kind = OutputKind::kOther;
   console::Append("kept");
   console::CloseStreams();
-  EXPECT_EQ(fake::Written(), "kept");
+  EXPECT_EQ(fake::os.out, "kept");
 }
 
 TEST_F(Streams, OperationFailureIsRaisedAsEInOutError) {
@@ -85,7 +80,7 @@ TEST_F(Streams, OperationFailureIsRaisedAsEInOutError) {
   try {
     console::WritePrompt("x");
     FAIL() << "no failure raised";
-  } catch (const fake::Raised& failure) {
+  } catch (const unit::Raised& failure) {
     EXPECT_EQ(failure.code, 32);
     EXPECT_EQ(failure.message, "I/O error 32");
     EXPECT_NE(failure.address, nullptr);
@@ -109,7 +104,7 @@ TEST_F(Streams, NumbersAndLineEnds) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
-    fake::Reset();
+    unit::Reset();
     fake::os.reads = {{c.input}};
     for (const std::int32_t expected : c.numbers) {
       EXPECT_EQ(console::ReadInteger(), expected);
@@ -121,12 +116,12 @@ TEST_F(Streams, InvalidTokenConsumesItsLineThenFails) {
   for (const std::string& line :
        {std::string("12abc rest"), std::string("1.5"), std::string(33, '1')}) {
     SCOPED_TRACE(line);
-    fake::Reset();
+    unit::Reset();
     fake::os.reads = {{line + "\n7\n"}};
     try {
       console::ReadInteger();
       FAIL() << "no failure raised";
-    } catch (const fake::Raised& failure) {
+    } catch (const unit::Raised& failure) {
       EXPECT_EQ(failure.message, "Invalid numeric input");
     }
     EXPECT_EQ(console::ReadInteger(), 7);
@@ -144,7 +139,12 @@ TEST_F(Streams, TokenSpansReadRequests) {
       {{{"42"}, {"\x1A" "7\n"}}, 42},
   };
   for (const auto& c : cases) {
-    fake::Reset();
+    std::string steps;
+    for (const fake::ReadStep& step : c.reads) {
+      steps += (steps.empty() ? "" : " | ") + support::Escaped(step.bytes);
+    }
+    SCOPED_TRACE("read requests " + steps);
+    unit::Reset();
     fake::os.reads = c.reads;
     EXPECT_EQ(console::ReadInteger(), c.value);
     EXPECT_EQ(console::ReadInteger(), 0) << "the input is used up";
@@ -180,7 +180,7 @@ TEST_F(Streams, FailedReadIsEndOfInputUntilTheNextRequest) {
   try {
     console::ReadInteger();
     FAIL() << "no failure raised";
-  } catch (const fake::Raised& failure) {
+  } catch (const unit::Raised& failure) {
     EXPECT_EQ(failure.code, 5);
     EXPECT_EQ(failure.message, "I/O error 5");  // errno numbers have no table texts
   }
@@ -189,7 +189,14 @@ TEST_F(Streams, FailedReadIsEndOfInputUntilTheNextRequest) {
 
 TEST_F(Streams, UnavailableInputRecords104) {
   fake::os.input_available = false;
-  EXPECT_THROW(console::ReadInteger(), fake::Raised);
+  try {
+    console::ReadInteger();
+    FAIL() << "no failure raised";
+  } catch (const unit::Raised& failure) {
+    EXPECT_EQ(failure.class_name, "EInOutError");
+    EXPECT_EQ(failure.code, 104);
+    EXPECT_EQ(failure.message, "I/O error 104");
+  }
   EXPECT_EQ(fake::os.read_requests, 0);
 }
 

@@ -1,21 +1,21 @@
 #pragma once
-/// Runs the program under test as a child process: given bytes on standard
-/// input, standard output on a pipe, a file, a pseudo-terminal or worse, and
-/// the bytes it wrote and its exit status collected. Every wait is bounded:
-/// a child that outlives its deadline is killed and the run marked timed out.
+/// Runs a command as a child process: given bytes on standard input, standard
+/// output on a pipe, a file, a pseudo-terminal or worse, standard error on a
+/// pipe, and the bytes it wrote and its exit status collected. Every wait is
+/// bounded: a child that outlives its deadline is killed and the run marked
+/// timed out. Set-up failures throw std::runtime_error.
 
 #include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-namespace e2e {
+namespace support {
 
 enum class Stdin {
   kPipe,       // the input bytes through a pipe, closed after the last byte
@@ -40,10 +40,17 @@ struct RunOptions {
   std::string input = {};
   Stdin stdin_kind = Stdin::kPipe;
   Stdout stdout_kind = Stdout::kPipe;
-  // Resource limits set in the child before exec: {RLIMIT_AS, bytes}, ...
+  // Resource limits of the child, in place before it execs: {RLIMIT_AS,
+  // bytes}, ...
   std::vector<std::pair<int, rlim_t>> limits = {};
-  std::vector<std::string> command = {};  // empty: the program under test
-  std::vector<std::string> environment = {};  // NAME=value, added for the child
+  // The words of the command; the first is looked up on PATH unless it holds
+  // a slash.
+  std::vector<std::string> command = {};
+  // The child's environment is this process's, less the variables whose
+  // names begin with one of `unset`, with each NAME=value of `environment`
+  // in place of any variable of that name.
+  std::vector<std::string> unset = {};
+  std::vector<std::string> environment = {};
   std::chrono::milliseconds timeout = std::chrono::seconds(20);
   // A runaway child is killed once it has written this much.
   std::size_t output_limit = std::size_t{256} << 20;
@@ -60,6 +67,11 @@ struct RunResult {
   /// A short account for failure messages: status, signal, stderr.
   std::string Describe() const;
 };
+
+/// Readies this process to start children: fds 0 to 2 open (a closed one
+/// would be reused by a child's pipe and mix up its streams), and SIGPIPE
+/// ignored (a child may exit before taking all its input). For main().
+void PrepareToStartChildren();
 
 /// A started child. The destructor kills it if it still runs.
 class Child {
@@ -86,17 +98,20 @@ class Child {
   /// it is going to send before it gets more input. False on timeout or exit.
   bool WaitUntilReadingInput();
 
-  /// True while the child has not exited.
-  bool Running();
-
   /// Sends the queued input, closes standard input if `close_input`, and
   /// collects until the child exits or the deadline passes.
   RunResult Finish(bool close_input = true);
 
  private:
+  // Each makes one stream and returns the child's end of it (-1: closed).
+  int ConnectInput();
+  int ConnectOutput();
+  int ConnectErrors();
+  void Start(int in, int out, int err);
   bool Pump(int timeout_ms);
   void Drain();
   bool Reap(bool wait);
+  void Kill();
 
   RunOptions options_;
   std::chrono::steady_clock::time_point deadline_;
@@ -111,26 +126,10 @@ class Child {
   bool exited_ = false;
 };
 
-/// Starts the program, sends all of `options.input`, and collects the run.
-RunResult RunProgram(const RunOptions& options);
-
-/// A private temporary directory, removed with its contents at destruction.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-std::string ReadWholeFile(const std::string& path);
-void WriteWholeFile(const std::string& path, std::string_view bytes);
+/// Starts the command, sends all of `options.input`, and collects the run.
+RunResult Run(const RunOptions& options);
 
 /// The full path of `name` found on PATH, or "".
 std::string FindOnPath(std::string_view name);
 
-}  // namespace e2e
+}  // namespace support

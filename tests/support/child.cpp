@@ -1,4 +1,4 @@
-#include "runner.h"
+#include "tests/support/child.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,17 +11,19 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
-#include "profile.h"
+#include "tests/support/bytes.h"
+#include "tests/support/files.h"
 
-namespace e2e {
+extern char** environ;
+
+namespace support {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -43,43 +45,122 @@ void CloseFd(int& fd) {
   fd = -1;
 }
 
-std::string MakeTempFile(std::string_view bytes) {
-  char name[] = "/tmp/arrays-e2e-XXXXXX";
-  const int fd = mkstemp(name);
-  if (fd < 0) Fail("mkstemp");
-  close(fd);
-  WriteWholeFile(name, bytes);
-  return name;
-}
-
-int OpenOrFail(const char* path, int flags) {
-  const int fd = open(path, flags | O_CLOEXEC);
-  if (fd < 0) Fail(std::string("open ") + path);
+int OpenOrFail(const std::string& path, int flags) {
+  const int fd = open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) Fail("open " + path);
   return fd;
 }
 
-// Only async-signal-safe calls between fork and exec.
-void ChildWrite(const char* text) {
-  if (write(2, text, std::strlen(text)) < 0) {
+// Everything the child uses between fork and exec, made before the fork:
+// there only async-signal-safe calls may run (another thread of this process
+// may hold the allocator's lock), so the child must not build strings, look
+// up PATH or change its environment.
+class ExecPlan {
+ public:
+  explicit ExecPlan(const RunOptions& options)
+      : words_(options.command), variables_(Environment(options)) {
+    path_ = words_[0].find('/') == std::string::npos ? FindOnPath(words_[0]) : words_[0];
+    if (path_.empty()) path_ = words_[0];  // exec fails and says so
+    for (std::string& word : words_) argv_.push_back(word.data());
+    argv_.push_back(nullptr);
+    for (std::string& variable : variables_) envp_.push_back(variable.data());
+    envp_.push_back(nullptr);
+    const std::string me = program_invocation_short_name;
+    no_limits_ = me + ": cannot set the limits of " + path_ + "\n";
+    no_exec_ = me + ": cannot execute " + path_ + "\n";
   }
-}
 
-std::string Escaped(std::string_view bytes) {
-  std::string shown;
-  for (const unsigned char c : bytes) {
-    if (c == '\n') {
-      shown += "\\n";
-    } else if (c == '\r') {
-      shown += "\\r";
-    } else if (c < 32 || c >= 127) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      shown += hex;
-    } else {
-      shown += static_cast<char>(c);
+  // Runs in the child, after the fork.
+  [[noreturn]] void Exec() const noexcept {
+    execve(path_.c_str(), argv_.data(), envp_.data());
+    Say(no_exec_);
+    _exit(127);
+  }
+  [[noreturn]] void FailLimits() const noexcept {
+    Say(no_limits_);
+    _exit(126);
+  }
+
+ private:
+  static std::vector<std::string> Environment(const RunOptions& options) {
+    const auto name = [](std::string_view variable) {
+      return variable.substr(0, variable.find('='));
+    };
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      const std::string_view variable = *entry;
+      const bool unset = std::any_of(
+          options.unset.begin(), options.unset.end(),
+          [&](const std::string& prefix) { return variable.starts_with(prefix); });
+      const bool replaced = std::any_of(
+          options.environment.begin(), options.environment.end(),
+          [&](const std::string& setting) { return name(setting) == name(variable); });
+      if (!unset && !replaced) variables.emplace_back(variable);
+    }
+    variables.insert(variables.end(), options.environment.begin(),
+                     options.environment.end());
+    return variables;
+  }
+
+  static void Say(const std::string& text) noexcept {
+    if (write(2, text.data(), text.size()) < 0) {
     }
   }
-  return shown;
+
+  std::vector<std::string> words_;
+  std::vector<std::string> variables_;
+  std::string path_;
+  std::vector<char*> argv_;
+  std::vector<char*> envp_;
+  std::string no_limits_;
+  std::string no_exec_;
+};
+
+// The child starts as from a shell on a terminal: a session of its own,
+// default actions for the signals a test may send (a background job inherits
+// SIGINT and SIGQUIT ignored) and nothing blocked. It waits for a byte on
+// the `release` pipe, which comes once its limits are in place, then takes
+// its streams and becomes the command. Only async-signal-safe calls.
+[[noreturn]] void BecomeCommand(const ExecPlan& plan, int in, int out, int err,
+                                const int (&release)[2]) noexcept {
+  close(release[1]);
+  setsid();
+  for (const int number : {SIGPIPE, SIGINT, SIGQUIT}) signal(number, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  char go = 0;
+  ssize_t got;
+  do {
+    got = read(release[0], &go, 1);
+  } while (got < 0 && errno == EINTR);
+  if (got != 1) plan.FailLimits();
+  if (in >= 0) {
+    dup2(in, 0);
+  } else {
+    close(0);
+  }
+  if (out >= 0) {
+    dup2(out, 1);
+  } else {
+    close(1);
+  }
+  dup2(err, 2);
+  plan.Exec();
+}
+
+// The child's limits, set from here while it waits: setrlimit is no
+// async-signal-safe call. No core files, whatever the test asks.
+bool SetLimits(pid_t pid, const std::vector<std::pair<int, rlim_t>>& limits) {
+  const rlimit no_core{0, 0};
+  if (prlimit(pid, RLIMIT_CORE, &no_core, nullptr) < 0) return false;
+  for (const auto& [resource, value] : limits) {
+    const rlimit limit{value, value};
+    // glibc declares prlimit with its enumeration of the resources.
+    const auto named = static_cast<decltype(RLIMIT_CORE)>(resource);
+    if (prlimit(pid, named, &limit, nullptr) < 0) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -111,52 +192,69 @@ std::string RunResult::Describe() const {
   return text.str();
 }
 
+void PrepareToStartChildren() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) < 0) {
+      const int opened = open("/dev/null", O_RDWR);
+      if (opened >= 0 && opened != fd) {
+        dup2(opened, fd);
+        close(opened);
+      }
+    }
+  }
+  signal(SIGPIPE, SIG_IGN);
+}
+
 Child::Child(const RunOptions& options)
     : options_(options), deadline_(Clock::now() + options.timeout) {
-  if (options_.command.empty()) options_.command = TheTarget().command;
-  if (options_.command.empty()) throw std::runtime_error("no program to run");
+  if (options_.command.empty()) throw std::runtime_error("no command to run");
+  const int in = ConnectInput();
+  const int out = ConnectOutput();
+  const int err = ConnectErrors();
+  Start(in, out, err);
+  for (const int end : {in, out, err}) {
+    if (end >= 0) close(end);
+  }
+}
 
-  int child_in = -1;
-  int child_out = -1;
-  int err_pipe[2];
+int Child::ConnectInput() {
   switch (options_.stdin_kind) {
     case Stdin::kPipe: {
       int fds[2];
       if (pipe2(fds, O_CLOEXEC) < 0) Fail("pipe2");
-      child_in = fds[0];
       stdin_fd_ = fds[1];
       MakeNonBlocking(stdin_fd_);
       pending_input_ = options_.input;
-      break;
+      return fds[0];
     }
     case Stdin::kFile:
       input_file_ = MakeTempFile(options_.input);
-      child_in = OpenOrFail(input_file_.c_str(), O_RDONLY);
-      break;
+      return OpenOrFail(input_file_, O_RDONLY);
     case Stdin::kDirectory:
-      child_in = OpenOrFail("/", O_RDONLY | O_DIRECTORY);
-      break;
+      return OpenOrFail("/", O_RDONLY | O_DIRECTORY);
     case Stdin::kClosed:
       break;
   }
+  return -1;
+}
+
+int Child::ConnectOutput() {
   switch (options_.stdout_kind) {
     case Stdout::kPipe:
     case Stdout::kPipeWithoutReader: {
       int fds[2];
       if (pipe2(fds, O_CLOEXEC) < 0) Fail("pipe2");
-      child_out = fds[1];
       stdout_fd_ = fds[0];
       if (options_.stdout_kind == Stdout::kPipeWithoutReader) {
         CloseFd(stdout_fd_);
       } else {
         MakeNonBlocking(stdout_fd_);
       }
-      break;
+      return fds[1];
     }
     case Stdout::kFile:
       output_file_ = MakeTempFile("");
-      child_out = OpenOrFail(output_file_.c_str(), O_WRONLY | O_TRUNC);
-      break;
+      return OpenOrFail(output_file_, O_WRONLY | O_TRUNC);
     case Stdout::kPty: {
       int master = -1;
       int slave = -1;
@@ -172,80 +270,55 @@ Child::Child(const RunOptions& options)
       MakeCloseOnExec(slave);
       MakeNonBlocking(master);
       stdout_fd_ = master;
-      child_out = slave;
-      break;
+      return slave;
     }
     case Stdout::kDevFull:
-      child_out = OpenOrFail("/dev/full", O_WRONLY);
-      break;
+      return OpenOrFail("/dev/full", O_WRONLY);
     case Stdout::kDevNull:
-      child_out = OpenOrFail("/dev/null", O_WRONLY);
-      break;
+      return OpenOrFail("/dev/null", O_WRONLY);
     case Stdout::kClosed:
       break;
   }
-  if (pipe2(err_pipe, O_CLOEXEC) < 0) Fail("pipe2");
-  stderr_fd_ = err_pipe[0];
+  return -1;
+}
+
+int Child::ConnectErrors() {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) < 0) Fail("pipe2");
+  stderr_fd_ = fds[0];
   MakeNonBlocking(stderr_fd_);
+  return fds[1];
+}
 
-  std::vector<char*> argv;
-  for (std::string& word : options_.command) argv.push_back(word.data());
-  argv.push_back(nullptr);
-
+void Child::Start(int in, int out, int err) {
+  const ExecPlan plan(options_);
+  int release[2];
+  if (pipe2(release, O_CLOEXEC) < 0) Fail("pipe2");
   pid_ = fork();
   if (pid_ < 0) Fail("fork");
-  if (pid_ == 0) {
-    // The child starts as from a shell on a terminal: default actions for
-    // the signals a test may send (a background job inherits SIGINT and
-    // SIGQUIT ignored), nothing blocked, and no core files.
-    setsid();
-    for (const int number : {SIGPIPE, SIGINT, SIGQUIT}) signal(number, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    const rlimit no_core{0, 0};
-    setrlimit(RLIMIT_CORE, &no_core);
-    if (child_in >= 0) {
-      dup2(child_in, 0);
-    } else {
-      close(0);
-    }
-    if (child_out >= 0) {
-      dup2(child_out, 1);
-    } else {
-      close(1);
-    }
-    dup2(err_pipe[1], 2);
-    for (const auto& [resource, value] : options_.limits) {
-      const rlimit limit{value, value};
-      if (setrlimit(resource, &limit) < 0) {
-        ChildWrite("arrays_e2e: setrlimit failed\n");
-        _exit(126);
-      }
-    }
-    for (std::string& setting : options_.environment) putenv(setting.data());
-    execvp(argv[0], argv.data());
-    ChildWrite("arrays_e2e: cannot execute ");
-    ChildWrite(argv[0]);
-    ChildWrite("\n");
-    _exit(127);
+  if (pid_ == 0) BecomeCommand(plan, in, out, err, release);
+  close(release[0]);
+  // Closing the pipe without a byte tells the child that its limits are
+  // not in place.
+  if (SetLimits(pid_, options_.limits) && write(release[1], "", 1) != 1) {
+    Fail("write");
   }
-  if (child_in >= 0) close(child_in);
-  if (child_out >= 0) close(child_out);
-  close(err_pipe[1]);
+  close(release[1]);
 }
 
 Child::~Child() {
-  if (pid_ > 0 && !exited_) {
-    kill(-pid_, SIGKILL);
-    kill(pid_, SIGKILL);
-    Reap(true);
-  }
+  if (pid_ > 0 && !exited_) Kill();
   CloseFd(stdin_fd_);
   CloseFd(stdout_fd_);
   CloseFd(stderr_fd_);
   if (!input_file_.empty()) unlink(input_file_.c_str());
   if (!output_file_.empty()) unlink(output_file_.c_str());
+}
+
+void Child::Kill() {
+  kill(-pid_, SIGKILL);
+  kill(pid_, SIGKILL);
+  Reap(true);
 }
 
 void Child::Send(std::string_view bytes) {
@@ -268,7 +341,9 @@ bool Child::Pump(int timeout_ms) {
       owners[count++] = fd;
     }
   }
-  const int ready = poll(fds, count, timeout_ms);
+  // With no stream left, only the child's exit is awaited, and poll cannot
+  // see that: look again soon.
+  const int ready = poll(fds, count, count == 0 ? std::min(timeout_ms, 1) : timeout_ms);
   if (ready <= 0) return false;
   for (nfds_t i = 0; i < count; ++i) {
     if (fds[i].revents == 0) continue;
@@ -323,8 +398,6 @@ bool Child::Reap(bool wait) {
   if (WIFSIGNALED(status)) result_.signal = WTERMSIG(status);
   return true;
 }
-
-bool Child::Running() { return !Reap(false); }
 
 const std::string& Child::WaitForOutput(std::size_t size) {
   while (result_.out.size() < size && stdout_fd_ >= 0 &&
@@ -384,9 +457,7 @@ RunResult Child::Finish(bool close_input) {
     const bool flooding =
         result_.out.size() + result_.err.size() > options_.output_limit;
     if (late || flooding) {
-      kill(-pid_, SIGKILL);
-      kill(pid_, SIGKILL);
-      Reap(true);
+      Kill();
       result_.timed_out = late;
       result_.overflowed = flooding;
       break;
@@ -399,34 +470,9 @@ RunResult Child::Finish(bool close_input) {
   return result_;
 }
 
-RunResult RunProgram(const RunOptions& options) {
+RunResult Run(const RunOptions& options) {
   Child child(options);
   return child.Finish();
-}
-
-TempDir::TempDir() {
-  char name[] = "/tmp/arrays-e2e-dir-XXXXXX";
-  if (mkdtemp(name) == nullptr) Fail("mkdtemp");
-  path_ = name;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw std::runtime_error("cannot read " + path);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
-void WriteWholeFile(const std::string& path, std::string_view bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!file) throw std::runtime_error("cannot write " + path);
 }
 
 std::string FindOnPath(std::string_view name) {
@@ -440,4 +486,4 @@ std::string FindOnPath(std::string_view name) {
   return "";
 }
 
-}  // namespace e2e
+}  // namespace support

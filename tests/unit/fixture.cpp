@@ -1,0 +1,25 @@
+#include "tests/unit/fixture.h"
+
+#include "console/streams.h"
+#include "failures/failures.h"
+
+namespace unit {
+namespace {
+
+[[noreturn]] void ThrowRaised(const failures::Exception& failure,
+                              const void* address) {
+  const auto* io = dynamic_cast<const failures::EInOutError*>(&failure);
+  throw Raised{failure.ClassName(), std::string(failure.Message()),
+               io != nullptr ? io->Code() : 0, address};
+}
+
+}  // namespace
+
+void Reset() {
+  console::CloseStreams();
+  console::TakeRecordedCode();
+  failures::InstallTopLevel(&ThrowRaised);
+  fake::os = fake::Os{};
+}
+
+}  // namespace unit
