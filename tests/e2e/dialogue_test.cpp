@@ -1,8 +1,10 @@
 // Whole runs through the exercises: filling, the reports, the sorts and the
 // deletion, byte for byte.
 
+#include <chrono>
 #include <cstdint>
 #include <random>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -204,6 +206,29 @@ TEST_F(WholeDialogue, LargeTypedRun) {
                              .timeout = std::chrono::seconds(120)});
   EXPECT_TRUE(Completed(run));
   EXPECT_BYTES(run.out, ExpectedRun(values, true, kDeletion).bytes());
+}
+
+// A reader that pauses: the pipe fills, the program's requests wait, and so
+// does the program once everything it may hold ahead is full; all of it goes
+// on when the reader takes more. Nothing is lost, doubled or reordered. The
+// listings, some 1.5 MB, are more than the pipe and the program together
+// hold while they wait.
+TEST_F(WholeDialogue, AReaderThatPausesGetsEveryByte) {
+  std::vector<std::int32_t> values(12000);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    values[i] = static_cast<std::int32_t>((i * 2654435761u) ^ (i << 7));
+  }
+  const std::string expected = ExpectedRun(values, true, 6000).bytes();
+  Child child = StartProgram({.input = TypedInput(values, 6000),
+                              .stdin_kind = Stdin::kFile,
+                              .timeout = std::chrono::seconds(120)});
+  for (std::size_t taken = 0; taken < expected.size(); taken += 256 << 10) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    child.WaitForOutput(taken + 1);
+  }
+  const RunResult run = child.Finish();
+  EXPECT_TRUE(Completed(run));
+  EXPECT_BYTES(run.out, expected);
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 // standard error (fd 2) are only logged, every other descriptor passes
 // straight through. Settings come from the environment:
 //
-//   FAULT_LOG=path        one line per request: "R|W|E asked result errno"
+//   FAULT_LOG=path        one line per request: "R|W|E asked result errno T",
+//                         T is m for the process's main thread, o for another
 //   FAULT_READ_FAIL=N     the Nth read request on fd 0 fails, reading nothing
 //   FAULT_WRITE_FAIL=N    the Nth write request on fd 1 fails, writing nothing
 //   FAULT_ERRNO=E         the error number of that failure (default EIO)
@@ -76,8 +77,9 @@ __attribute__((constructor)) void LoadSettings() {
 void Log(char kind, size_t asked, long result, int error) {
   if (settings.log_fd < 0) return;
   char line[96];
-  const int size = snprintf(line, sizeof line, "%c %zu %ld %d\n", kind, asked,
-                            result, error);
+  const bool main_thread = syscall(SYS_gettid) == getpid();
+  const int size = snprintf(line, sizeof line, "%c %zu %ld %d %c\n", kind,
+                            asked, result, error, main_thread ? 'm' : 'o');
   syscall(SYS_write, settings.log_fd, line, static_cast<size_t>(size));
 }
 

@@ -5,6 +5,8 @@
 //
 // Usage: arrays_faults PROGRAM SHIM [gtest flags]
 
+#include <sched.h>
+
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -77,6 +79,9 @@ struct Request {
   long asked;   // bytes asked for
   long result;  // bytes moved, or -1
   int error;    // errno of a failed try
+  char thread;  // 'm' for the program's main thread, 'o' for another
+
+  bool operator==(const Request&) const = default;
 };
 
 struct Outcome {
@@ -126,7 +131,7 @@ std::vector<Request> ReadRequestLog(const std::string& log) {
   if (!std::filesystem::exists(log)) return requests;
   std::istringstream lines(support::ReadWholeFile(log));
   Request r;
-  while (lines >> r.kind >> r.asked >> r.result >> r.error) {
+  while (lines >> r.kind >> r.asked >> r.result >> r.error >> r.thread) {
     if (r.result < 0 && r.error == EINTR) continue;
     requests.push_back(r);
   }
@@ -158,14 +163,18 @@ class FaultTest : public ::testing::Test {
   // (a character device, so that every operation sends its own bytes at
   // once) when `to_device` is set; then only the request log tells what was
   // written.
+  // With `one_processor` the program may use only one processor, and then
+  // it never hands its output to a writer thread.
   static Outcome Run(const std::vector<std::string>& settings,
-                     const std::string& input, bool to_device = false) {
+                     const std::string& input, bool to_device = false,
+                     bool one_processor = false) {
     const std::string log = dir_->path() + "/log";
     std::filesystem::remove(log);
     const support::RunResult run = support::Run({
         .input = input,
         .stdin_kind = support::Stdin::kFile,
         .stdout_kind = to_device ? support::Stdout::kDevNull : support::Stdout::kFile,
+        .one_processor = one_processor,
         .command = {program_path},
         .unset = {"FAULT_"},
         .environment = ShimEnvironment(settings, log),
@@ -405,6 +414,107 @@ TEST_F(FaultTest, BrokenPipeOnReadIsEndOfInput) {
     EXPECT_EQ(run.err, cut.err);
     EXPECT_BYTES(run.out, cut.out);
     delivered += static_cast<std::size_t>(reads[n - 1].result);
+  }
+}
+
+// Dimension 600, typed, the values spread over the whole range with ties, a
+// deletion and the final Enter: the listings write some 60 KB between the
+// last element's read and the deletion's, enough for the program to hand
+// its blocks to a writer thread where it has a second processor. The last
+// element's line ends a read request, so the deletion's number needs one of
+// its own, right after the listings.
+std::string StreamedInput() {
+  std::string input = "600\n1\n";
+  for (int i = 0; i < 600; ++i) {
+    const long long value =
+        i % 7 == 0 ? i % 3 : (i * 2654435761LL) % 4294967296LL - 2147483648LL;
+    input += std::to_string(value) + (i % 50 == 0 ? " and a comment" : "");
+    if (i == 599) input.append(127 - input.size() % 128, ' ');
+    input += "\n";
+  }
+  return input + "300\n\n";
+}
+
+bool HasTwoProcessors() {
+  cpu_set_t set;
+  return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) >= 2;
+}
+
+class WriterTest : public FaultTest {
+ protected:
+  // The same run twice: once where the program may hand its output to a
+  // writer thread, once on one processor, where it writes everything itself.
+  // Both must make the same requests in the same order, write the same bytes,
+  // report the same failure at the same address, and end the same way.
+  // Returns the run that may use the writer.
+  static Outcome ExpectTheSameWithAndWithoutWriter(
+      const std::vector<std::string>& settings, const std::string& input) {
+    const Outcome threaded = Run(settings, input, false, false);
+    const Outcome alone = Run(settings, input, false, true);
+    EXPECT_EQ(threaded.status, alone.status);
+    EXPECT_EQ(threaded.err, alone.err);
+    EXPECT_BYTES(threaded.out, alone.out);
+    EXPECT_EQ(threaded.requests.size(), alone.requests.size());
+    if (threaded.requests.size() != alone.requests.size()) return threaded;
+    bool failed = false;
+    for (std::size_t i = 0; i < threaded.requests.size(); ++i) {
+      Request t = threaded.requests[i];
+      const Request& a = alone.requests[i];
+      EXPECT_EQ(a.thread, 'm') << "one processor, request " << i;
+      if (t.thread == 'o') EXPECT_EQ(t.kind, 'W') << "request " << i;
+      t.thread = a.thread;
+      EXPECT_EQ(t, a) << "request " << i << ": " << t.kind << " " << t.asked
+                      << " " << t.result << " against " << a.kind << " "
+                      << a.asked << " " << a.result;
+      // Nothing is read once a write request has failed.
+      if (failed) EXPECT_NE(t.kind, 'R') << "request " << i;
+      if (t.result < 0 && t.kind == 'W') failed = true;
+    }
+    return threaded;
+  }
+};
+
+// The writer makes exactly the requests the run would have made, and a
+// failed one ends the run exactly where it would have ended: every write
+// request and every read request of a streamed dialogue fails in turn, and
+// interrupted and short writes come out unchanged.
+TEST_F(WriterTest, AWriterThreadChangesNoRequestAndNoFailure) {
+  if (!HasTwoProcessors()) {
+    GTEST_SKIP() << "one processor: the program never starts its writer here";
+  }
+  const std::string input = StreamedInput();
+  Outcome threaded;
+  {
+    SCOPED_TRACE("undisturbed");
+    threaded = ExpectTheSameWithAndWithoutWriter({}, input);
+  }
+  // The writer's requests, and among them those that come just before one
+  // of the run's read requests: the run waits for them before it reads.
+  std::size_t by_the_writer = 0;
+  std::size_t before_a_read = 0;
+  for (std::size_t i = 0; i < threaded.requests.size(); ++i) {
+    if (threaded.requests[i].thread != 'o') continue;
+    ++by_the_writer;
+    if (i + 1 < threaded.requests.size() && threaded.requests[i + 1].kind == 'R') {
+      ++before_a_read;
+    }
+  }
+  ASSERT_GT(by_the_writer, 100u) << "the dialogue is too small for the writer";
+  EXPECT_GE(before_a_read, 1u);
+
+  for (const char kind : {'W', 'R'}) {
+    const std::size_t count = threaded.Of(kind).size();
+    for (std::size_t n = 1; n <= count; ++n) {
+      SCOPED_TRACE(std::string(kind == 'R' ? "read" : "write") + " request " +
+                   std::to_string(n) + " fails");
+      ExpectTheSameWithAndWithoutWriter(
+          {std::string(kind == 'R' ? "READ" : "WRITE") + "_FAIL=" + std::to_string(n)},
+          input);
+    }
+  }
+  for (const char* setting : {"EINTR=1", "SHORT_WRITE=7"}) {
+    SCOPED_TRACE(setting);
+    ExpectTheSameWithAndWithoutWriter({setting}, input);
   }
 }
 

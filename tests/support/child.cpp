@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -151,7 +152,21 @@ class ExecPlan {
 
 // The child's limits, set from here while it waits: setrlimit is no
 // async-signal-safe call. No core files, whatever the test asks.
-bool SetLimits(pid_t pid, const std::vector<std::pair<int, rlim_t>>& limits) {
+bool SetLimits(pid_t pid, const RunOptions& options) {
+  if (options.one_processor) {
+    cpu_set_t mine;
+    if (sched_getaffinity(0, sizeof mine, &mine) < 0) return false;
+    cpu_set_t first;
+    CPU_ZERO(&first);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+      if (CPU_ISSET(cpu, &mine)) {
+        CPU_SET(cpu, &first);
+        break;
+      }
+    }
+    if (sched_setaffinity(pid, sizeof first, &first) < 0) return false;
+  }
+  const auto& limits = options.limits;
   const rlimit no_core{0, 0};
   if (prlimit(pid, RLIMIT_CORE, &no_core, nullptr) < 0) return false;
   for (const auto& [resource, value] : limits) {
@@ -300,7 +315,7 @@ void Child::Start(int in, int out, int err) {
   close(release[0]);
   // Closing the pipe without a byte tells the child that its limits are
   // not in place.
-  if (SetLimits(pid_, options_.limits) && write(release[1], "", 1) != 1) {
+  if (SetLimits(pid_, options_) && write(release[1], "", 1) != 1) {
     Fail("write");
   }
   close(release[1]);

@@ -43,6 +43,9 @@ struct RunOptions {
   // Resource limits of the child, in place before it execs: {RLIMIT_AS,
   // bytes}, ...
   std::vector<std::pair<int, rlim_t>> limits = {};
+  // The child may run on one processor only, the first of this process's:
+  // the program then does all its work on its own thread.
+  bool one_processor = false;
   // The words of the command; the first is looked up on PATH unless it holds
   // a slash.
   std::vector<std::string> command = {};
