@@ -162,8 +162,8 @@ bool SendFullBlock() noexcept {
 // Where every 128-byte block leaves: the bytes go into the buffer, which is
 // sent each time it becomes full. A failed request loses its block and the
 // rest of these bytes.
-[[gnu::noinline]] void AppendSendingFullBlocks(const unsigned char* bytes,
-                                               std::size_t size) noexcept {
+void AppendSendingFullBlocks(const unsigned char* bytes,
+                             std::size_t size) noexcept {
   if (!output.open && !OpenOutput()) return;
   if (output.lost) return;
   const std::uint64_t filling = output.filling;
