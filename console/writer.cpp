@@ -32,6 +32,7 @@ Block* ring = nullptr;
 struct alignas(64) RunSide {
   std::atomic<std::uint64_t> produced{0};  // blocks handed over
   std::atomic<bool> sleeping{false};
+  std::atomic<std::uint64_t> wake_at{0};  // the position the run sleeps for
   std::atomic<bool> stop{false};
 };
 
@@ -55,8 +56,13 @@ struct {
   std::uint64_t consumed_seen;  // the writer's position, as last read
 } run;
 
-void WakeRunIfSleeping() noexcept {
-  if (run_side.sleeping.load()) platform::Wake(platform::Sleeper::kRun);
+// Wakes the run if it sleeps until the writer has reached `written`. A wake-
+// up costs a system call on the writer's side, which is the one that keeps
+// the pace: the run, waiting for room, sleeps until half the ring is free.
+void WakeRunIfWaitingFor(std::uint64_t written) noexcept {
+  if (run_side.sleeping.load() && written >= run_side.wake_at.load()) {
+    platform::Wake(platform::Sleeper::kRun);
+  }
 }
 
 // Waits, spinning and then sleeping, until more than `next` blocks have been
@@ -94,7 +100,7 @@ void WriteBlocks(void*) {
   for (;;) {
     if (next == available) {
       writer_side.consumed.store(next);
-      WakeRunIfSleeping();
+      WakeRunIfWaitingFor(next);
       available = WaitForBlocks(next);
       if (available == next) return;  // stopped, with everything written
     }
@@ -103,13 +109,13 @@ void WriteBlocks(void*) {
     if (error != 0) {
       writer_side.failure = {error, next};
       writer_side.failed.store(true);
-      WakeRunIfSleeping();
+      if (run_side.sleeping.load()) platform::Wake(platform::Sleeper::kRun);
       return;
     }
     ++next;
     if (next % kPublishEvery == 0) {
       writer_side.consumed.store(next);
-      WakeRunIfSleeping();
+      WakeRunIfWaitingFor(next);
     }
   }
 }
@@ -120,26 +126,23 @@ void Publish() noexcept {
   if (writer_side.sleeping.load()) platform::Wake(platform::Sleeper::kWorker);
 }
 
-// Spins, then sleeps, until `done()`; false if the writer fails first.
-template <typename Done>
-bool WaitUntil(Done done) noexcept {
+// Spins, then sleeps, until the writer has written `target` blocks; false if
+// it fails first.
+bool WaitUntilWritten(std::uint64_t target) noexcept {
   for (int spin = 0;; ++spin) {
-    if (done()) return true;
+    run.consumed_seen = writer_side.consumed.load();
+    if (run.consumed_seen >= target) return true;
     if (writer_side.failed.load()) return false;
     if (spin == kRunSpins) {
+      run_side.wake_at.store(target);
       run_side.sleeping.store(true);
-      if (!done() && !writer_side.failed.load()) {
+      if (writer_side.consumed.load() < target && !writer_side.failed.load()) {
         platform::Sleep(platform::Sleeper::kRun);
       }
       run_side.sleeping.store(false);
       spin = 0;
     }
   }
-}
-
-bool HasRoom() noexcept {
-  run.consumed_seen = writer_side.consumed.load();
-  return run.produced - run.consumed_seen < kRingBlocks;
 }
 
 }  // namespace
@@ -174,9 +177,11 @@ bool HandOver(std::uint64_t index) noexcept {
     Publish();
   }
   if (run.produced - run.consumed_seen < kRingBlocks) return true;
-  if (HasRoom()) return true;
+  run.consumed_seen = writer_side.consumed.load();
+  if (run.produced - run.consumed_seen < kRingBlocks) return true;
+  // Full: the run waits until half the ring is free.
   Publish();
-  return WaitUntil(HasRoom);
+  return WaitUntilWritten(run.produced - kRingBlocks / 2);
 }
 
 bool Failed() noexcept {
@@ -185,8 +190,7 @@ bool Failed() noexcept {
 
 bool Settle() noexcept {
   if (run.published != run.produced) Publish();
-  return WaitUntil(
-      [] { return writer_side.consumed.load() == run.produced; });
+  return WaitUntilWritten(run.produced);
 }
 
 Failure Stop() noexcept {
