@@ -2,6 +2,8 @@
 /// Every text the program shows, as Windows-1251 bytes. The bytes are written
 /// as escapes so that the encoding of this file cannot change them.
 
+#include <algorithm>
+
 #include "console/code_page.h"
 
 namespace console {
@@ -31,5 +33,15 @@ inline constexpr Message kUnorderedVerdict{"\xED\xE5 \xF3\xEF\xEE\xF0\xFF\xE4\xE
 inline constexpr Message kListingLabel{"\xFD\xEB\xE5\xEC\xE5\xED\xF2 \xEC\xE0\xF1\xF1\xE8\xE2\xE0 \xF0\xE0\xE2\xE5\xED "};
 // "номер удаляемого "
 inline constexpr Message kDeletionPrompt{"\xED\xEE\xEC\xE5\xF0 \xF3\xE4\xE0\xEB\xFF\xE5\xEC\xEE\xE3\xEE "};
+
+// The longest of them: the input-method prompt, 67 bytes.
+inline constexpr std::size_t kLongestMessage = std::max({
+    kDimensionPrompt.bytes.size(), kMethodPrompt.bytes.size(),
+    kElementPrompt.bytes.size(), kSumLabel.bytes.size(),
+    kMaximumLabel.bytes.size(), kMinimumLabel.bytes.size(),
+    kMaximumPositionLabel.bytes.size(), kMinimumPositionLabel.bytes.size(),
+    kAscendingVerdict.bytes.size(), kDescendingVerdict.bytes.size(),
+    kUnorderedVerdict.bytes.size(), kListingLabel.bytes.size(),
+    kDeletionPrompt.bytes.size()});
 
 }  // namespace console

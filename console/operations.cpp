@@ -1,5 +1,7 @@
 #include "console/operations.h"
 
+#include "console/messages.h"
+#include "console/number.h"
 #include "console/streams.h"
 #include "failures/call_site.h"
 #include "failures/failures.h"
@@ -8,6 +10,11 @@ namespace console {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+
+// Every operation writes less than one block, so it fills at most one: the
+// output handed to the writer keeps one note for each block (streams.cpp).
+static_assert(kLongestMessage + kMaxDecimalSize + kLineEnd.size() <
+              kStreamBufferSize);
 
 // Each operation hands its own return point to the check: the failure is
 // placed just after the operation's call in its caller, so two calls of one
