@@ -50,7 +50,6 @@ WriterSide writer_side;
 
 // The run's own state.
 struct {
-  bool running;
   std::uint64_t produced;       // blocks handed over, published or not
   std::uint64_t published;      // what run_side.produced says
   std::uint64_t consumed_seen;  // the writer's position, as last read
@@ -158,11 +157,8 @@ bool Start() noexcept {
   writer_side.idle.store(false);
   writer_side.failed.store(false);
   run = {};
-  run.running = platform::StartWorker(&WriteBlocks, nullptr);
-  return run.running;
+  return platform::StartWorker(&WriteBlocks, nullptr);
 }
-
-bool Running() noexcept { return run.running; }
 
 unsigned char* Slot(std::uint64_t index) noexcept {
   return ring[index % kRingBlocks].bytes;
@@ -198,7 +194,6 @@ Failure Stop() noexcept {
   run_side.stop.store(true);
   if (writer_side.sleeping.load()) platform::Wake(platform::Sleeper::kWorker);
   platform::JoinWorker();
-  run.running = false;
   return written ? Failure{} : writer_side.failure;
 }
 

@@ -10,18 +10,17 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "console/streams.h"
+
 namespace console::writer {
 
-inline constexpr std::size_t kBlockSize = 128;
+inline constexpr std::size_t kBlockSize = kStreamBufferSize;
 /// Blocks the ring holds: 512 KiB of output.
 inline constexpr std::size_t kRingBlocks = 4096;
 
 /// Takes the ring from the heap and starts the writer thread; false when
 /// either cannot be had, and then the output stays with the run.
 bool Start() noexcept;
-
-/// Whether the writer has been started and not yet stopped.
-bool Running() noexcept;
 
 /// The ring slot of block `index` (blocks are counted from 0, the first one
 /// the writer takes).
