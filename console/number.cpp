@@ -1,6 +1,5 @@
 #include "console/number.h"
 
-#include <bit>
 
 namespace console {
 namespace {
@@ -78,49 +77,6 @@ std::optional<std::int32_t> ConvertToken(const unsigned char* token,
   auto pattern = static_cast<std::uint32_t>(*magnitude);
   if (negative) pattern = 0u - pattern;
   return static_cast<std::int32_t>(pattern);
-}
-
-std::size_t FormatDecimal(std::int32_t value, char* out) noexcept {
-  // Two digits at a time, from a table of the pairs 00..99, written from the
-  // last digit back, the count of digits found from the bit length. For
-  // full-range values std::to_chars takes 7.4 % more of the program's
-  // instructions (callgrind, 10^6 typed elements); for small ones the same.
-  static constexpr char kPairs[] =
-      "0001020304050607080910111213141516171819"
-      "2021222324252627282930313233343536373839"
-      "4041424344454647484950515253545556575859"
-      "6061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  auto magnitude = static_cast<std::uint32_t>(value);
-  if (value < 0) magnitude = 0u - magnitude;
-
-  // Digits from the bit length: 1233 / 4096 is just above log10(2), so one
-  // more than the estimate is the count or one too many, and one comparison
-  // settles it.
-  static constexpr std::uint32_t kPowers[] = {
-      0, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
-      1000000000};
-  const int bits = std::bit_width(magnitude | 1u);
-  const int estimate = (bits * 1233) >> 12;
-  const std::size_t digits =
-      static_cast<std::size_t>(estimate + 1 - (magnitude < kPowers[estimate]));
-  const std::size_t size = digits + (value < 0 ? 1 : 0);
-  if (value < 0) out[0] = '-';
-
-  char* at = out + size;
-  while (magnitude >= 100) {
-    const std::uint32_t pair = (magnitude % 100) * 2;
-    magnitude /= 100;
-    *--at = kPairs[pair + 1];
-    *--at = kPairs[pair];
-  }
-  if (magnitude >= 10) {
-    *--at = kPairs[magnitude * 2 + 1];
-    *--at = kPairs[magnitude * 2];
-  } else {
-    *--at = static_cast<char>('0' + magnitude);
-  }
-  return size;
 }
 
 }  // namespace console

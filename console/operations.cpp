@@ -20,6 +20,7 @@ static_assert(kLongestMessage + kMaxDecimalSize + kLineEnd.size() <
 // placed just after the operation's call in its caller, so two calls of one
 // operation are told apart.
 void Check(const void* failure_address) {
+  if (!CheckPending()) [[likely]] return;
   if (const IoFailure failure = EndOperation(failure_address)) {
     failures::SignalFailure(failures::FailureKind::kInOut, failure.address,
                             failure.code);
@@ -29,25 +30,20 @@ void Check(const void* failure_address) {
 }  // namespace
 
 ARRAYS_SINGLE_COPY void WritePrompt(std::string_view text) {
-  Append(text);
+  AppendText(text);
   Push();
   Check(ARRAYS_RETURN_POINT());
 }
 
 ARRAYS_SINGLE_COPY void WriteLabelled(std::string_view text,
                                      std::int32_t value) {
-  // Three appends, not one: when a request fails inside one of them, only the
-  // rest of that piece is lost, and the later pieces still go out.
-  Append(text);
-  AppendDecimal(value);
-  Append(kLineEnd);
+  AppendLabelledLine(text, value);
   Push();
   Check(ARRAYS_RETURN_POINT());
 }
 
 ARRAYS_SINGLE_COPY void WriteCaption(std::string_view text) {
-  Append(text);
-  Append(kLineEnd);
+  AppendLine(text);
   Push();
   Check(ARRAYS_RETURN_POINT());
 }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <span>
 
 #include "console/number.h"
@@ -16,6 +17,8 @@ constexpr unsigned char kEndOfFileMark = 0x1A;
 constexpr unsigned char kBlankLimit = 32;  // bytes 0..32 separate tokens
 constexpr unsigned char kCR = 0x0D;
 constexpr unsigned char kLF = 0x0A;
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::uint64_t kMaxMagnitude = 2147483647;  // 2147483648 after a minus
 
 struct InputStream {
   bool open;
@@ -25,15 +28,17 @@ struct InputStream {
   unsigned char buffer[kStreamBufferSize];
 };
 
-// The output stream. Its buffer is a 128-byte block that the run fills and
-// that leaves, with one write request, the moment it is full. On a pipe or
-// a file with more than one processor to run on, a writer thread makes those
-// requests (writer.h) whenever the run writes much without reading: once
-// kStreamAfter blocks have left since the last read request, the run hands
-// each full block to the writer and goes on at once, until its next read
-// request, before which it waits for the writer to catch up. Where output
-// and input alternate, block by block as in a typed fill, the run writes its
-// blocks itself: handing them over would only add the wait.
+// ---- Output ----
+//
+// The output stream's buffer is a 128-byte block that the run fills and that
+// leaves, with one write request, the moment it is full. On a pipe or a file
+// with more than one processor to run on, a writer thread may make those
+// requests instead (writer.h): once kStreamAfter blocks have left since the
+// last read request, and most of the requests timed on the way cost at least
+// kWriterPaysFrom, the writer starts, and from then on the run hands it every
+// full block and goes on at once. Before each read request the run waits
+// until the writer has written every block handed over, so that nothing is
+// read after a request that fails.
 //
 // The requests stay the same, and so do their failures. Without the writer,
 // a request fails within the operation whose append filled its block: the
@@ -45,23 +50,42 @@ struct InputStream {
 // its later appends lie (an operation writes less than one block, so it fills
 // at most one). When the writer fails, the run ends as that operation's check
 // would have ended it, and those bytes are what the buffer holds.
+//
+// The notes and the slots a failure needs stay put: the writer never takes
+// the block after one that failed, so the run, which waits for a slot to be
+// written before it fills it again, stays less than a full ring ahead of the
+// failed block, and neither that block's note nor the next block (the one
+// holding the tail) is ever overwritten.
+
+enum class OutputState : std::uint8_t {
+  kClosed,       // not open: at start, after a failed opening, after shutdown
+  kDirect,       // the run sends each full block, and may yet start the writer
+  kDirectOnly,   // the run sends each full block for the rest of the run
+  kHandingOver,  // full blocks go to the writer
+  kLost,         // the writer has failed: appends are dropped until the check
+};
+
 struct OutputStream {
-  bool open;
+  OutputState state;
   bool console;
   unsigned char* buffer;  // `own`, or once the writer has started its slot
   std::size_t held;
-  std::uint64_t since_read;  // blocks that have left since the last read
-  bool no_writer;       // the writer does not pay here, or cannot be had
-  bool writer_started;  // buffer is the ring slot of block `filling`
-  bool streaming;       // full blocks go to the writer
-  bool lost;            // the writer has failed: what is appended is lost
-  std::uint64_t filling;
+  std::uint32_t since_read;     // blocks sent since the last read request
+  std::uint32_t slow_requests;  // of those timed, the ones that cost enough
+  std::uint64_t filling;        // the index of the block in `buffer`
   unsigned char own[kStreamBufferSize];
 };
 
-// The writer pays where the run writes this much between two reads: its start
-// and every wait for it cost little beside the requests it takes over.
-constexpr std::uint64_t kStreamAfter = 128;  // blocks: 16 KiB
+// The writer pays where the run writes this much between two reads: its
+// start and every wait for it cost little beside the requests it takes over.
+// Where output and input alternate, block by block as in a typed fill, the
+// run writes its blocks itself: handing them over would only add the wait.
+constexpr std::uint32_t kStreamAfter = 128;  // blocks: 16 KiB
+// The last kTimedRequests of those blocks are timed. The writer pays where a
+// request costs more than handing a block over, which takes the two
+// processors passing the block's cache lines between them.
+constexpr std::uint32_t kTimedRequests = 32;
+constexpr std::int64_t kWriterPaysFrom = 500;  // ns per request
 
 // What the run keeps of the operation in progress, and of the operation
 // that filled each block handed over.
@@ -83,11 +107,31 @@ BlockNote* notes = nullptr;  // one for each slot of the writer's ring
 InputStream input;
 failures::IoCode recorded;
 
+void UpdateCheckPending() noexcept {
+  detail::check_pending = recorded.number != 0 ||
+                          output.state == OutputState::kHandingOver ||
+                          output.state == OutputState::kLost;
+}
+
+bool Accepting(OutputState state) noexcept {
+  return state == OutputState::kDirect || state == OutputState::kDirectOnly ||
+         state == OutputState::kHandingOver;
+}
+
+bool WriterRunning() noexcept {
+  return output.state == OutputState::kHandingOver ||
+         output.state == OutputState::kLost;
+}
+
 // The program's own codes are those the I/O message table was made for.
-void RecordOwnCode(std::int32_t code) noexcept { recorded = {code, true}; }
+void RecordOwnCode(std::int32_t code) noexcept {
+  recorded = {code, true};
+  detail::check_pending = true;
+}
 
 void RecordOsError(std::int32_t error) noexcept {
   recorded = {error, platform::ErrorNumbersHaveTableTexts()};
+  detail::check_pending = true;
 }
 
 bool OpenOutput() noexcept {
@@ -98,8 +142,12 @@ bool OpenOutput() noexcept {
     return false;
   }
   output = OutputStream{};
-  output.open = true;
   output.console = kind == platform::OutputKind::kCharacterDevice;
+  // On a console every operation's bytes leave before it returns, and one
+  // processor has nobody to hand blocks to.
+  output.state = output.console || platform::UsableProcessors() < 2
+                     ? OutputState::kDirectOnly
+                     : OutputState::kDirect;
   output.buffer = output.own;
   return true;
 }
@@ -117,41 +165,47 @@ bool SendHeld() noexcept {
   return true;
 }
 
-// Starts the writer, on the first time the run streams. The buffer, full,
-// moves into the first slot of the ring.
-bool StartWriter() noexcept {
-  if (output.console || platform::UsableProcessors() < 2) return false;
+// Starts the writer; the next block is the first one it takes.
+void StartWriter() noexcept {
   notes = static_cast<BlockNote*>(
       std::calloc(writer::kRingBlocks, sizeof(BlockNote)));
-  if (notes == nullptr) return false;
-  if (!writer::Start()) {
+  if (notes == nullptr || !writer::Start()) {
     std::free(notes);
     notes = nullptr;
-    return false;
+    output.state = OutputState::kDirectOnly;
+    return;
   }
-  output.writer_started = true;
+  output.state = OutputState::kHandingOver;
   output.filling = 0;
-  std::memcpy(writer::Slot(0), output.buffer, output.held);
   output.buffer = writer::Slot(0);
+  detail::check_pending = true;
+}
+
+// The run sends a full block itself. Near the end of a long stretch without
+// reading, it times its requests, and starts the writer if they are slow.
+bool SendFullBlockItself() noexcept {
+  if (output.state == OutputState::kDirectOnly ||
+      ++output.since_read <= kStreamAfter - kTimedRequests ||
+      output.since_read > kStreamAfter) {
+    return SendHeld();
+  }
+  const std::int64_t start = platform::Nanoseconds();
+  if (!SendHeld()) return false;
+  if (platform::Nanoseconds() - start >= kWriterPaysFrom) ++output.slow_requests;
+  if (output.since_read == kStreamAfter &&
+      output.slow_requests * 2 > kTimedRequests) {
+    StartWriter();
+  }
   return true;
 }
 
 // A full buffer leaves: written at once, or handed over. False when the rest
 // of the append is lost.
 bool SendFullBlock() noexcept {
-  if (!output.streaming) {
-    if (++output.since_read <= kStreamAfter || output.no_writer) {
-      return SendHeld();
-    }
-    if (!output.writer_started && !StartWriter()) {
-      output.no_writer = true;
-      return SendHeld();
-    }
-    output.streaming = true;
-  }
+  if (output.state != OutputState::kHandingOver) return SendFullBlockItself();
   operation = {true, output.filling, 0};
   if (!writer::HandOver(output.filling)) {
-    output.lost = true;
+    output.state = OutputState::kLost;
     return false;
   }
   output.buffer = writer::Slot(++output.filling);
@@ -159,37 +213,82 @@ bool SendFullBlock() noexcept {
   return true;
 }
 
-// Where every 128-byte block leaves: the bytes go into the buffer, which is
-// sent each time it becomes full. A failed request loses its block and the
-// rest of these bytes.
-void AppendSendingFullBlocks(const unsigned char* bytes,
-                             std::size_t size) noexcept {
-  if (!output.open && !OpenOutput()) return;
-  if (output.lost) return;
-  const std::uint64_t filling = output.filling;
-  while (size >= kStreamBufferSize - output.held) {
+// Copies at most kShortCopy bytes with a few moves of fixed size, the first
+// and the last overlapping where the size is not one of theirs, in place of
+// a call of memcpy for a size known only at run time.
+constexpr std::size_t kShortCopy = 64;
+
+[[gnu::always_inline]] inline void CopyShort(unsigned char* to,
+                                             const void* source,
+                                             std::size_t size) noexcept {
+  const auto* from = static_cast<const unsigned char*>(source);
+  if (size >= 32) {
+    std::memcpy(to, from, 32);
+    std::memcpy(to + size - 32, from + size - 32, 32);
+  } else if (size >= 16) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + size - 16, from + size - 16, 16);
+  } else if (size >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + size - 8, from + size - 8, 8);
+  } else if (size >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + size - 4, from + size - 4, 4);
+  } else {
+    for (std::size_t i = 0; i < size; ++i) to[i] = from[i];
+  }
+}
+
+void Copy(unsigned char* to, const void* from, std::size_t size) noexcept {
+  if (size <= kShortCopy) {
+    CopyShort(to, from, size);
+  } else {
+    std::memcpy(to, from, size);
+  }
+}
+
+// Where every 128-byte block leaves: the bytes of an operation's pieces, one
+// after another (each of `ends` is where a piece ends in `bytes`), go into
+// the buffer, which is sent each time it becomes full. A failed request loses
+// its block and the rest of the piece that filled it; the later pieces still
+// go in.
+void AppendPieces(const unsigned char* bytes, const std::size_t* ends,
+                  std::size_t count) noexcept {
+  if (output.state == OutputState::kClosed && !OpenOutput()) return;
+  if (output.state == OutputState::kLost) return;
+  const std::size_t size = ends[count - 1];
+  std::size_t at = 0;
+  std::size_t piece = 0;
+  while (size - at >= kStreamBufferSize - output.held) {
     const std::size_t room = kStreamBufferSize - output.held;
-    std::memcpy(output.buffer + output.held, bytes, room);
+    Copy(output.buffer + output.held, bytes + at, room);
     output.held = kStreamBufferSize;
-    bytes += room;
-    size -= room;
-    if (!SendFullBlock()) return;
+    at += room;
+    while (ends[piece] < at) ++piece;  // the piece whose byte filled the block
+    if (!SendFullBlock()) {
+      if (output.state == OutputState::kLost) return;
+      at = ends[piece];
+    } else if (output.state == OutputState::kHandingOver) {
+      // The operation's later pieces begin here in the next block.
+      operation.tail_begin = ends[piece] - at;
+    }
   }
-  std::memcpy(output.buffer + output.held, bytes, size);
-  output.held += size;
-  if (output.streaming && output.filling != filling) {
-    operation.tail_begin = output.held;
-  }
+  Copy(output.buffer + output.held, bytes + at, size - at);
+  output.held += size - at;
+}
+
+// Whether `size` more bytes fit in the buffer without filling it: then they
+// go straight in, and no block leaves.
+bool Fits(std::size_t size) noexcept {
+  return Accepting(output.state) && size < kStreamBufferSize - output.held;
 }
 
 // Stops the writer and returns its failure, if any: the run then holds what
 // it would have held had it written that block itself.
 IoFailure StopWriter() noexcept {
   const writer::Failure failure = writer::Stop();
-  output.writer_started = false;
-  output.streaming = false;
-  output.lost = false;
-  output.no_writer = true;
+  output.state = OutputState::kDirectOnly;
+  UpdateCheckPending();
   if (failure.error == 0) return {};
   const BlockNote& note = notes[failure.block % writer::kRingBlocks];
   output.buffer = writer::Slot(failure.block + 1) + note.tail_begin;
@@ -217,11 +316,9 @@ bool OpenInput() noexcept {
 bool Refill() noexcept {
   // No reading ahead of the output: every block handed over has left before
   // the run asks for more input, and after a failed one it asks for none.
-  if (output.streaming) {
-    if (!writer::Settle()) return false;
-    output.streaming = false;
-  }
+  if (WriterRunning() && !writer::Settle()) return false;
   output.since_read = 0;
+  output.slow_requests = 0;
   const platform::ReadResult result =
       platform::ReadStandardInput(input.buffer, kStreamBufferSize);
   if (result.error != 0) {
@@ -272,8 +369,8 @@ bool SkipBlanks() noexcept {
 std::span<const unsigned char> CollectToken(
     unsigned char (&room)[kMaxTokenSize]) noexcept {
   // Mostly the token ends within the bytes buffered: it is converted where
-  // it lies, found without a take for each byte (3.5 % fewer instructions
-  // typed). Otherwise its bytes are gathered in `room` across refills.
+  // it lies, found without a take for each byte. Otherwise its bytes are
+  // gathered in `room` across refills.
   const unsigned char* const begin = input.buffer + input.next;
   const unsigned char* const buffered = input.buffer + input.filled;
   const unsigned char* end = begin;
@@ -297,57 +394,119 @@ std::span<const unsigned char> CollectToken(
   return {room, size};
 }
 
+// The common token, a decimal number of a few digits that ends within the
+// bytes buffered, converted as its bytes are scanned: gives its value and
+// consumes it, or gives nothing and consumes nothing.
+std::optional<std::int32_t> TakeBufferedDecimal() noexcept {
+  const unsigned char* at = input.buffer + input.next;
+  const unsigned char* const buffered = input.buffer + input.filled;
+  const bool negative = *at == '-';
+  if (negative || *at == '+') ++at;
+  const unsigned char* const digits = at;
+  std::uint64_t magnitude = 0;
+  // At most 18 digits: no more than 64 bits hold, and a token of them is
+  // shorter than the longest one.
+  for (; at < buffered && at - digits < 18; ++at) {
+    const unsigned digit = *at - unsigned{'0'};
+    if (digit > 9) break;
+    magnitude = magnitude * 10 + digit;
+  }
+  if (at == digits || at == buffered || *at > kBlankLimit ||
+      magnitude > kMaxMagnitude + negative) {
+    return std::nullopt;
+  }
+  input.next = static_cast<std::size_t>(at - input.buffer);
+  auto pattern = static_cast<std::uint32_t>(magnitude);
+  if (negative) pattern = 0u - pattern;
+  return static_cast<std::int32_t>(pattern);
+}
+
+// The bytes of a line at `at`: the text, the decimal form of `value` if there
+// is one, and the line end. Returns where each piece ends.
+struct LineEnds {
+  std::size_t text;
+  std::size_t digits;
+  std::size_t line;
+};
+
+LineEnds MakeLine(unsigned char* at, std::string_view text,
+                  const std::int32_t* value) noexcept {
+  Copy(at, text.data(), text.size());
+  std::size_t end = text.size();
+  if (value != nullptr) end += FormatDecimal(*value, reinterpret_cast<char*>(at + end));
+  at[end] = kCR;
+  at[end + 1] = kLF;
+  return {text.size(), end, end + kLineEnd.size()};
+}
+
+// A line made where it goes when the buffer has room for its longest form;
+// otherwise made aside and appended as its pieces.
+void AppendMadeLine(std::string_view text, const std::int32_t* value) noexcept {
+  const std::size_t longest =
+      text.size() + (value != nullptr ? kMaxDecimalSize : 0) + kLineEnd.size();
+  if (text.size() <= kShortCopy && Fits(longest)) {
+    output.held += MakeLine(output.buffer + output.held, text, value).line;
+    return;
+  }
+  // An operation writes less than one block.
+  unsigned char line[kStreamBufferSize];
+  const LineEnds made = MakeLine(line, text, value);
+  if (Fits(made.line)) {
+    Copy(output.buffer + output.held, line, made.line);
+    output.held += made.line;
+  } else if (value != nullptr) {
+    const std::size_t ends[] = {made.text, made.digits, made.line};
+    AppendPieces(line, ends, 3);
+  } else {
+    const std::size_t ends[] = {made.text, made.line};
+    AppendPieces(line, ends, 2);
+  }
+}
+
 }  // namespace
 
-std::int32_t RecordedCode() noexcept { return recorded.number; }
+namespace detail {
+bool check_pending = false;
+}  // namespace detail
 
 failures::IoCode TakeRecordedCode() noexcept {
   const failures::IoCode code = recorded;
   recorded = {};
+  UpdateCheckPending();
   return code;
 }
 
-// Speed figures here are the program's own work over the floor of its
-// requests, counted in instructions by callgrind (valgrind), run at 10^6
-// elements on one thread: at 10^7 the same differences are within the wall
-// time's run-to-run noise on the 2-core build machine, whose requests cost
-// about 1.5 us each.
+// The fast paths of the operations: where the whole of what an operation
+// writes fits in the buffer without filling it, it is written there in one
+// go. Otherwise it goes in as its pieces, by the rule of a block that fills.
 
-// A piece that fits goes in here, inline in the operation; the call is for
-// the rest. Without this: 22 % more instructions typed, 41 % generated.
-void Append(std::string_view bytes) noexcept {
-  const auto* next = reinterpret_cast<const unsigned char*>(bytes.data());
-  if (output.open && bytes.size() < kStreamBufferSize - output.held) [[likely]] {
-    std::memcpy(output.buffer + output.held, next, bytes.size());
-    output.held += bytes.size();
+void AppendText(std::string_view text) noexcept {
+  if (text.size() <= kShortCopy && Fits(text.size())) {
+    CopyShort(output.buffer + output.held, text.data(), text.size());
+    output.held += text.size();
     return;
   }
-  AppendSendingFullBlocks(next, bytes.size());
+  const std::size_t ends[] = {text.size()};
+  AppendPieces(reinterpret_cast<const unsigned char*>(text.data()), ends, 1);
 }
 
-void AppendDecimal(std::int32_t value) noexcept {
-  // With room for the longest form, and no block to fill, the digits go
-  // straight into the buffer: 3.8 % fewer instructions, typed and generated.
-  if (output.open && kStreamBufferSize - output.held > kMaxDecimalSize) {
-    output.held += FormatDecimal(
-        value, reinterpret_cast<char*>(output.buffer + output.held));
-    return;
-  }
-  char decimal[kMaxDecimalSize];
-  Append({decimal, FormatDecimal(value, decimal)});
+void AppendLine(std::string_view text) noexcept { AppendMadeLine(text, nullptr); }
+
+void AppendLabelledLine(std::string_view text, std::int32_t value) noexcept {
+  AppendMadeLine(text, &value);
 }
 
 void Push() noexcept {
-  if (output.open && output.console && output.held > 0) SendHeld();
+  if (output.console && output.held > 0 && Accepting(output.state)) SendHeld();
 }
 
 void SendHeldOutput() noexcept {
-  if (output.writer_started) StopWriter();
-  if (output.open && output.held > 0) SendHeld();
+  if (WriterRunning()) StopWriter();
+  if (output.state != OutputState::kClosed && output.held > 0) SendHeld();
 }
 
 IoFailure EndOperation(const void* address) noexcept {
-  if (output.writer_started) {
+  if (WriterRunning()) {
     if (operation.filled_block) {
       notes[operation.block % writer::kRingBlocks] = {
           address, static_cast<std::uint8_t>(operation.tail_begin),
@@ -357,19 +516,23 @@ IoFailure EndOperation(const void* address) noexcept {
     // A failure of the output handed over came first: it is the failure of
     // the operation that filled the block. So it is for a failure of this
     // operation's own, once the output before it has been written.
-    if (writer::Failed() || recorded.number != 0) {
+    if (output.state == OutputState::kLost || writer::Failed() ||
+        recorded.number != 0) {
       if (const IoFailure failure = StopWriter()) return failure;
     }
   }
-  if (recorded.number == 0) return {};
+  if (recorded.number == 0) [[likely]] return {};
   return {TakeRecordedCode(), address};
 }
 
 IoFailure AwaitOutput() noexcept {
-  return output.writer_started ? StopWriter() : IoFailure{};
+  return WriterRunning() ? StopWriter() : IoFailure{};
 }
 
 std::int32_t ReadNumber() noexcept {
+  if (input.open && !input.ended && input.next < input.filled) {
+    if (const auto value = TakeBufferedDecimal()) return *value;
+  }
   if (!SkipBlanks()) return 0;
   unsigned char room[kMaxTokenSize];
   const std::span<const unsigned char> token = CollectToken(room);
@@ -379,6 +542,12 @@ std::int32_t ReadNumber() noexcept {
 }
 
 void SkipLine() noexcept {
+  // Mostly the line ends with the byte in hand.
+  if (input.open && !input.ended && input.next < input.filled &&
+      input.buffer[input.next] == kLF) {
+    ++input.next;
+    return;
+  }
   for (;;) {
     int byte = TakeByte();
     if (byte == kEndOfInput || byte == kLF) return;
@@ -391,8 +560,8 @@ void SkipLine() noexcept {
 }
 
 void CloseStreams() noexcept {
-  if (output.writer_started) StopWriter();
-  if (output.open && output.held > 0) {
+  if (WriterRunning()) StopWriter();
+  if (output.state != OutputState::kClosed && output.held > 0) {
     platform::WriteStandardOutput(output.buffer, output.held);
   }
   output = OutputStream{};
@@ -400,6 +569,7 @@ void CloseStreams() noexcept {
   writer::Release();
   std::free(notes);
   notes = nullptr;
+  UpdateCheckPending();
 }
 
 }  // namespace console

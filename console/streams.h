@@ -19,17 +19,19 @@ inline constexpr std::int32_t kInputUnavailable = 104;
 inline constexpr std::int32_t kOutputUnavailable = 105;
 inline constexpr std::int32_t kInvalidNumber = 106;
 
-/// The recorded error code: 0 while nothing has failed.
-std::int32_t RecordedCode() noexcept;
 /// Returns the recorded code, with whether the I/O message table speaks of
 /// it, and sets it back to 0.
 failures::IoCode TakeRecordedCode() noexcept;
 
-/// Appends bytes to the output stream, opening it first if need be. Every time
-/// the buffer becomes full it is sent with one write request.
-void Append(std::string_view bytes) noexcept;
-/// Appends the decimal form of `value`, by the same rule.
-void AppendDecimal(std::int32_t value) noexcept;
+/// What the three writing operations append to the output stream, opening it
+/// first if need be: the text; the text and a line end; the text, the
+/// decimal form of `value` and a line end. Every time the buffer becomes full
+/// it is sent with one write request. Each part is a piece of its own: a
+/// failed request loses its block and the rest of the piece that filled it,
+/// and the later pieces still go in. Texts are shorter than a block.
+void AppendText(std::string_view text) noexcept;
+void AppendLine(std::string_view text) noexcept;
+void AppendLabelledLine(std::string_view text, std::int32_t value) noexcept;
 /// On a console, sends whatever the buffer holds; elsewhere does nothing.
 void Push() noexcept;
 /// Sends whatever the buffer holds, whatever kind of stream it is.
@@ -42,6 +44,16 @@ struct IoFailure {
   const void* address = nullptr;
   explicit operator bool() const noexcept { return code.number != 0; }
 };
+
+namespace detail {
+/// Set while the end of an operation needs a look: a code has been recorded,
+/// or the writer takes the output. Kept by streams.cpp.
+extern bool check_pending;
+}  // namespace detail
+
+/// Whether EndOperation has anything to do: mostly not, and the operations
+/// ask here first, inline.
+inline bool CheckPending() noexcept { return detail::check_pending; }
 
 /// Ends a console operation whose failures are placed at `address`: gives
 /// the failure that ends the run here, if any, and takes its code. That is

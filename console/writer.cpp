@@ -8,17 +8,10 @@
 namespace console::writer {
 namespace {
 
-// Each side keeps its own copy of the other's position and publishes its own
-// every kPublishEvery blocks (and whenever it has to wait): publishing after
-// every block had the two processors pass one cache line back and forth on
-// every block, and gained nothing.
-constexpr std::uint64_t kPublishEvery = 64;
-// How long a side spins on the other's position before it sleeps. The run
-// waits for the writer before every read request, which in a typed run comes
-// every few blocks, so the writer spins long enough to be awake for the next
-// block; the run spins briefly, as its waits are short or long.
-constexpr int kRunSpins = 1 << 12;
-constexpr int kWriterSpins = 1 << 16;
+// How many times a side looks again, pausing between looks, before it goes
+// to sleep. Long enough that a writer that keeps up with the run never
+// sleeps between two blocks; short beside a sleep's two system calls.
+constexpr int kSpins = 1 << 10;
 
 struct Block {
   unsigned char bytes[kBlockSize];
@@ -28,67 +21,77 @@ struct Block {
 // over its output needs none of it.
 Block* ring = nullptr;
 
-// Written by the run, read by the writer.
-struct alignas(64) RunSide {
-  std::atomic<std::uint64_t> produced{0};  // blocks handed over
+// Each side writes its own cache lines and only reads the other's. A side's
+// position moves with every block; its flags change only when it sleeps,
+// wakes or stops, so they sit apart and the other side's reads of them hit
+// its own cache.
+//
+// Handing over (or writing) a block is a store of one's position followed
+// by a load of the other side's `sleeping`; going to sleep is a store of
+// one's own `sleeping` followed by a load of the other side's position. If
+// both loads could be served before the stores ahead of them were seen, both
+// sides could sleep. Rather than a full fence with every block (which would
+// also wait for the block's own stores to reach the cache), the side that
+// goes to sleep makes the other side's stores visible with
+// platform::FenceOtherThreads between its two steps: then either it sees the
+// other side's new position, or the other side sees it asleep and wakes it.
+// The positions pair as release and acquire: a slot's bytes are seen once its
+// position is.
+struct alignas(64) Position {
+  std::atomic<std::uint64_t> blocks{0};
+};
+
+struct alignas(64) RunFlags {
   std::atomic<bool> sleeping{false};
-  std::atomic<std::uint64_t> wake_at{0};  // the position the run sleeps for
+  std::atomic<std::uint64_t> wake_at{0};  // the writer's position it sleeps for
   std::atomic<bool> stop{false};
 };
 
-// Written by the writer, read by the run.
-struct alignas(64) WriterSide {
-  std::atomic<std::uint64_t> consumed{0};  // blocks written
+struct alignas(64) WriterFlags {
   std::atomic<bool> sleeping{false};
-  std::atomic<bool> idle{false};  // has written all it was given
   std::atomic<bool> failed{false};
-  Failure failure{};  // set before `failed`, read after it
+  Failure failure{};  // written before `failed`, read after it
 };
 
-RunSide run_side;
-WriterSide writer_side;
+Position produced;  // blocks handed over: written by the run
+Position consumed;  // blocks written: written by the writer
+RunFlags run_flags;
+WriterFlags writer_flags;
 
-// The run's own state.
-struct {
-  std::uint64_t produced;       // blocks handed over, published or not
-  std::uint64_t published;      // what run_side.produced says
-  std::uint64_t consumed_seen;  // the writer's position, as last read
-} run;
+// The run's own copy of the writer's position, as last read.
+std::uint64_t consumed_seen = 0;
 
-// Wakes the run if it sleeps until the writer has reached `written`. A wake-
-// up costs a system call on the writer's side, which is the one that keeps
-// the pace: the run, waiting for room, sleeps until half the ring is free.
-void WakeRunIfWaitingFor(std::uint64_t written) noexcept {
-  if (run_side.sleeping.load() && written >= run_side.wake_at.load()) {
-    platform::Wake(platform::Sleeper::kRun);
+// Waits until more than `next` blocks have been handed over, or the run
+// asks the writer to stop with all its blocks handed over. Returns how many
+// have.
+std::uint64_t WaitForBlocks(std::uint64_t next) noexcept {
+  constexpr auto kAcquire = std::memory_order_acquire;
+  for (int spin = 0;; ++spin) {
+    const std::uint64_t available = produced.blocks.load(kAcquire);
+    if (available != next) return available;
+    // The run hands over its last block before it asks to stop.
+    if (run_flags.stop.load(kAcquire)) return produced.blocks.load(kAcquire);
+    if (spin < kSpins) {
+      platform::Pause();
+      continue;
+    }
+    writer_flags.sleeping.store(true, std::memory_order_relaxed);
+    platform::FenceOtherThreads();
+    if (produced.blocks.load(kAcquire) == next &&
+        !run_flags.stop.load(kAcquire)) {
+      platform::Sleep(platform::Sleeper::kWorker);
+    }
+    writer_flags.sleeping.store(false, std::memory_order_relaxed);
+    spin = 0;
   }
 }
 
-// Waits, spinning and then sleeping, until more than `next` blocks have been
-// handed over, or the run asks the writer to stop. Returns how many have.
-std::uint64_t WaitForBlocks(std::uint64_t next) noexcept {
-  writer_side.idle.store(true);
-  for (int spin = 0;; ++spin) {
-    std::uint64_t available = run_side.produced.load();
-    if (available == next && run_side.stop.load()) {
-      // The run publishes its last blocks before it asks to stop.
-      available = run_side.produced.load();
-      writer_side.idle.store(false);
-      return available;
-    }
-    if (available != next) {
-      writer_side.idle.store(false);
-      return available;
-    }
-    if (spin == kWriterSpins) {
-      writer_side.sleeping.store(true);
-      if (run_side.produced.load() == next && !run_side.stop.load()) {
-        platform::Sleep(platform::Sleeper::kWorker);
-      }
-      writer_side.sleeping.store(false);
-      spin = 0;
-    }
-  }
+// After a store of one's position: wakes the other side if it sleeps.
+bool Asleep(const std::atomic<bool>& sleeping) noexcept {
+  // Only the compiler must keep the load after the store; the sleeper's
+  // FenceOtherThreads does the rest.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  return sleeping.load(std::memory_order_relaxed);
 }
 
 // The writer thread: one write request per block, in order, until a request
@@ -98,66 +101,59 @@ void WriteBlocks(void*) {
   std::uint64_t available = 0;
   for (;;) {
     if (next == available) {
-      writer_side.consumed.store(next);
-      WakeRunIfWaitingFor(next);
       available = WaitForBlocks(next);
       if (available == next) return;  // stopped, with everything written
     }
     const std::int32_t error =
         platform::WriteStandardOutput(ring[next % kRingBlocks].bytes, kBlockSize);
     if (error != 0) {
-      writer_side.failure = {error, next};
-      writer_side.failed.store(true);
-      if (run_side.sleeping.load()) platform::Wake(platform::Sleeper::kRun);
+      writer_flags.failure = {error, next};
+      writer_flags.failed.store(true, std::memory_order_release);
+      if (Asleep(run_flags.sleeping)) platform::Wake(platform::Sleeper::kRun);
       return;
     }
-    ++next;
-    if (next % kPublishEvery == 0) {
-      writer_side.consumed.store(next);
-      WakeRunIfWaitingFor(next);
+    consumed.blocks.store(++next, std::memory_order_release);
+    if (Asleep(run_flags.sleeping) &&
+        next >= run_flags.wake_at.load(std::memory_order_relaxed)) {
+      platform::Wake(platform::Sleeper::kRun);
     }
   }
 }
 
-void Publish() noexcept {
-  run_side.produced.store(run.produced);
-  run.published = run.produced;
-  if (writer_side.sleeping.load()) platform::Wake(platform::Sleeper::kWorker);
-}
-
-// Spins, then sleeps, until the writer has written `target` blocks; false if
-// it fails first.
+// Waits until the writer has written `target` blocks; false if it fails
+// first.
 bool WaitUntilWritten(std::uint64_t target) noexcept {
+  constexpr auto kAcquire = std::memory_order_acquire;
   for (int spin = 0;; ++spin) {
-    run.consumed_seen = writer_side.consumed.load();
-    if (run.consumed_seen >= target) return true;
-    if (writer_side.failed.load()) return false;
-    if (spin == kRunSpins) {
-      run_side.wake_at.store(target);
-      run_side.sleeping.store(true);
-      if (writer_side.consumed.load() < target && !writer_side.failed.load()) {
-        platform::Sleep(platform::Sleeper::kRun);
-      }
-      run_side.sleeping.store(false);
-      spin = 0;
+    consumed_seen = consumed.blocks.load(kAcquire);
+    if (consumed_seen >= target) return true;
+    if (writer_flags.failed.load(kAcquire)) return false;
+    if (spin < kSpins) {
+      platform::Pause();
+      continue;
     }
+    run_flags.wake_at.store(target, std::memory_order_relaxed);
+    run_flags.sleeping.store(true, std::memory_order_relaxed);
+    platform::FenceOtherThreads();
+    if (consumed.blocks.load(kAcquire) < target &&
+        !writer_flags.failed.load(kAcquire)) {
+      platform::Sleep(platform::Sleeper::kRun);
+    }
+    run_flags.sleeping.store(false, std::memory_order_relaxed);
+    spin = 0;
   }
 }
 
 }  // namespace
 
 bool Start() noexcept {
-  if (ring == nullptr) {
-    ring = static_cast<Block*>(std::malloc(kRingBlocks * sizeof(Block)));
-    if (ring == nullptr) return false;
+  ring = static_cast<Block*>(std::malloc(kRingBlocks * sizeof(Block)));
+  if (ring == nullptr) return false;
+  if (!platform::StartWorker(&WriteBlocks, nullptr)) {
+    Release();
+    return false;
   }
-  run_side.produced.store(0);
-  run_side.stop.store(false);
-  writer_side.consumed.store(0);
-  writer_side.idle.store(false);
-  writer_side.failed.store(false);
-  run = {};
-  return platform::StartWorker(&WriteBlocks, nullptr);
+  return true;
 }
 
 unsigned char* Slot(std::uint64_t index) noexcept {
@@ -165,36 +161,33 @@ unsigned char* Slot(std::uint64_t index) noexcept {
 }
 
 bool HandOver(std::uint64_t index) noexcept {
-  run.produced = index + 1;
-  // While the writer keeps up, each block goes to it at once; while it is
-  // busy, they go kPublishEvery at a time.
-  if (run.produced - run.published >= kPublishEvery ||
-      writer_side.idle.load(std::memory_order_relaxed)) {
-    Publish();
-  }
-  if (run.produced - run.consumed_seen < kRingBlocks) return true;
-  run.consumed_seen = writer_side.consumed.load();
-  if (run.produced - run.consumed_seen < kRingBlocks) return true;
-  // Full: the run waits until half the ring is free.
-  Publish();
-  return WaitUntilWritten(run.produced - kRingBlocks / 2);
+  produced.blocks.store(index + 1, std::memory_order_release);
+  if (Asleep(writer_flags.sleeping)) platform::Wake(platform::Sleeper::kWorker);
+  // The slot of block index + 1 is free once block index + 1 - kRingBlocks
+  // has been written.
+  const std::uint64_t needed = index + 2 - kRingBlocks;
+  if (index + 2 <= kRingBlocks || consumed_seen >= needed) return true;
+  consumed_seen = consumed.blocks.load();
+  if (consumed_seen >= needed) return true;
+  // Full: the run waits until half the ring is free, so that it sleeps and
+  // is woken once per half ring, not once per block.
+  return WaitUntilWritten(index + 1 - kRingBlocks / 2);
 }
 
 bool Failed() noexcept {
-  return writer_side.failed.load(std::memory_order_relaxed);
+  return writer_flags.failed.load(std::memory_order_relaxed);
 }
 
 bool Settle() noexcept {
-  if (run.published != run.produced) Publish();
-  return WaitUntilWritten(run.produced);
+  return WaitUntilWritten(produced.blocks.load(std::memory_order_relaxed));
 }
 
 Failure Stop() noexcept {
   const bool written = Settle();
-  run_side.stop.store(true);
-  if (writer_side.sleeping.load()) platform::Wake(platform::Sleeper::kWorker);
+  run_flags.stop.store(true, std::memory_order_release);
+  if (Asleep(writer_flags.sleeping)) platform::Wake(platform::Sleeper::kWorker);
   platform::JoinWorker();
-  return written ? Failure{} : writer_side.failure;
+  return written ? Failure{} : writer_flags.failure;
 }
 
 void Release() noexcept {

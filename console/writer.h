@@ -1,11 +1,11 @@
 #pragma once
 /// The writer: a second thread that makes the output's write requests while
-/// the run goes on. The output stream fills 128-byte blocks as ever; once it
-/// has handed the writer the first block, every full block goes into a ring
-/// that the writer empties, one write request per block, in order. Nothing
-/// else changes: the same requests, in the same order, and a failed request
-/// ends the run where it would have ended without the writer (see
-/// streams.cpp). Only the run's thread calls these functions.
+/// the run goes on. The output stream fills 128-byte blocks as ever; once the
+/// writer has started, every full block goes into a ring that the writer
+/// empties, one write request per block, in order. Nothing else changes: the
+/// same requests, in the same order, and a failed request ends the run where
+/// it would have ended without the writer (see streams.cpp). Only the run's
+/// thread calls these functions.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,11 +19,11 @@ inline constexpr std::size_t kBlockSize = kStreamBufferSize;
 inline constexpr std::size_t kRingBlocks = 4096;
 
 /// Takes the ring from the heap and starts the writer thread; false when
-/// either cannot be had, and then the output stays with the run.
+/// either cannot be had, and then the output stays with the run. Called once.
 bool Start() noexcept;
 
 /// The ring slot of block `index` (blocks are counted from 0, the first one
-/// the writer takes).
+/// handed over).
 unsigned char* Slot(std::uint64_t index) noexcept;
 
 /// Hands over block `index`, which is full, and returns once the slot of
@@ -31,7 +31,7 @@ unsigned char* Slot(std::uint64_t index) noexcept;
 /// slots are then no longer taken.
 bool HandOver(std::uint64_t index) noexcept;
 
-/// Whether a request has failed. Cheap: the run may ask at every operation.
+/// Whether a request has failed. Cheap: the run asks at every operation.
 bool Failed() noexcept;
 
 /// Waits until every block handed over has been written. False when a
@@ -39,16 +39,15 @@ bool Failed() noexcept;
 bool Settle() noexcept;
 
 struct Failure {
-  std::int32_t error;   // the OS's error number
+  std::int32_t error;   // the OS's error number; 0 when nothing failed
   std::uint64_t block;  // the index of the block that did not leave
 };
 
-/// Settles, then ends the writer thread. Returns the failed request, if
-/// one failed; error 0 otherwise.
+/// Settles, then ends the writer thread. Returns the failed request, if one
+/// failed. The slots stay readable until Release.
 Failure Stop() noexcept;
 
-/// Gives the ring back, once the writer has stopped and its slots are no
-/// longer read.
+/// Gives the ring back, once the writer has stopped.
 void Release() noexcept;
 
 }  // namespace console::writer

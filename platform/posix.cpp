@@ -6,7 +6,11 @@
 #include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <linux/membarrier.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -90,6 +94,12 @@ std::uint32_t ClockSeed() noexcept {
   return static_cast<std::uint32_t>(nanoseconds);
 }
 
+std::int64_t Nanoseconds() noexcept {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 CodeLocation LocateCode(const void* address) noexcept {
   CodeLocation location{};
   Dl_info info{};
@@ -163,6 +173,13 @@ void* RunWorker(void*) {
 }  // namespace
 
 bool StartWorker(void (*body)(void*), void* argument) noexcept {
+#if defined(__linux__)
+  if (syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) != 0) {
+    return false;
+  }
+#else
+  return false;  // no way to fence the other thread
+#endif
   worker_body = body;
   worker_argument = argument;
   pthread_attr_t attributes;
@@ -174,6 +191,20 @@ bool StartWorker(void (*body)(void*), void* argument) noexcept {
 }
 
 void JoinWorker() noexcept { pthread_join(worker, nullptr); }
+
+void FenceOtherThreads() noexcept {
+#if defined(__linux__)
+  syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
+#endif
+}
+
+void Pause() noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
 
 void Sleep(Sleeper sleeper) noexcept {
   WakeUp& w = Of(sleeper);

@@ -87,6 +87,19 @@ std::uint32_t ClockSeed() noexcept {
   return ::GetTickCount();
 }
 
+std::int64_t Nanoseconds() noexcept {
+  LARGE_INTEGER counter;
+  LARGE_INTEGER frequency;
+  if (!::QueryPerformanceCounter(&counter) ||
+      !::QueryPerformanceFrequency(&frequency) || frequency.QuadPart == 0) {
+    return static_cast<std::int64_t>(::GetTickCount64()) * 1000000;
+  }
+  // Whole seconds and the rest apart, so that the product cannot overflow.
+  const std::int64_t seconds = counter.QuadPart / frequency.QuadPart;
+  const std::int64_t rest = counter.QuadPart % frequency.QuadPart;
+  return seconds * 1000000000 + rest * 1000000000 / frequency.QuadPart;
+}
+
 CodeLocation LocateCode(const void* address) noexcept {
   CodeLocation location{};
   MEMORY_BASIC_INFORMATION region{};
@@ -180,6 +193,10 @@ void JoinWorker() noexcept {
   ::CloseHandle(worker);
   worker = nullptr;
 }
+
+void Pause() noexcept { YieldProcessor(); }
+
+void FenceOtherThreads() noexcept { ::FlushProcessWriteBuffers(); }
 
 void Sleep(Sleeper sleeper) noexcept {
   ::WaitForSingleObject(WakeUpOf(sleeper), INFINITE);

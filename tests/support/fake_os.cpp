@@ -65,6 +65,8 @@ void WriteStandardError(const char* bytes, std::size_t size) noexcept {
 
 std::uint32_t ClockSeed() noexcept { return os.clock += os.clock_step; }
 
+std::int64_t Nanoseconds() noexcept { return os.nanoseconds += os.request_ns; }
+
 CodeLocation LocateCode(const void*) noexcept {
   CodeLocation location{};
   std::strcpy(location.module_name, "arrays");
@@ -79,6 +81,8 @@ void PreferLargePages(void*, std::size_t) noexcept {}
 unsigned UsableProcessors() noexcept { return 1; }
 bool StartWorker(void (*)(void*), void*) noexcept { return false; }
 void JoinWorker() noexcept {}
+void Pause() noexcept {}
+void FenceOtherThreads() noexcept {}
 void Sleep(Sleeper) noexcept {}
 void Wake(Sleeper) noexcept {}
 

@@ -39,6 +39,9 @@ struct Os {
   // ClockSeed adds the step, then answers the clock.
   std::uint32_t clock = 0;
   std::uint32_t clock_step = 0;
+  // Nanoseconds adds request_ns, then answers the clock.
+  std::int64_t nanoseconds = 0;
+  std::int64_t request_ns = 0;
 };
 
 extern Os os;

@@ -23,7 +23,7 @@ class Streams : public ::testing::Test {
 };
 
 TEST_F(Streams, FullBufferLeavesAtOnceAndTheRestAtClose) {
-  console::Append(std::string(200, 'a'));
+  console::AppendText(std::string(200, 'a'));
   EXPECT_EQ(fake::os.write_sizes, std::vector<std::size_t>{128});
   console::Push();  // not a console: nothing more leaves
   EXPECT_EQ(fake::os.write_sizes, std::vector<std::size_t>{128});
@@ -32,12 +32,12 @@ TEST_F(Streams, FullBufferLeavesAtOnceAndTheRestAtClose) {
 }
 
 TEST_F(Streams, HeldPlusAppendedMakesWholeRequests) {
-  console::Append(std::string(100, 'a'));
-  console::Append(std::string(300, 'b'));  // (100 + 300) div 128 = 3
+  console::AppendText(std::string(100, 'a'));
+  console::AppendText(std::string(300, 'b'));  // (100 + 300) div 128 = 3
   EXPECT_EQ(fake::os.write_sizes, (std::vector<std::size_t>{128, 128, 128}));
-  console::Append(std::string(111, 'c'));  // 16 held + 111 = 127: stays
+  console::AppendText(std::string(111, 'c'));  // 16 held + 111 = 127: stays
   EXPECT_EQ(fake::os.write_sizes.size(), 3u);
-  console::Append("d");
+  console::AppendText("d");
   EXPECT_EQ(fake::os.out, std::string(100, 'a') + std::string(300, 'b') +
                                  std::string(111, 'c') + "d");
 }
@@ -53,23 +53,23 @@ TEST_F(Streams, ConsoleSendsEachOperationBeforeItReturns) {
 
 TEST_F(Streams, FailedWriteLosesItsBufferAndTheRestOfTheAppend) {
   fake::os.write_errors = {28};
-  console::Append(std::string(300, 'a'));
+  console::AppendText(std::string(300, 'a'));
   EXPECT_EQ(console::TakeRecordedCode().number, 28);
   EXPECT_TRUE(fake::os.write_sizes.empty());
-  console::Append("b");
+  console::AppendText("b");
   console::CloseStreams();
   EXPECT_EQ(fake::os.out, "b");
 }
 
 TEST_F(Streams, UnavailableOutputRecords105AndIsTriedAgain) {
   fake::os.output_kind = OutputKind::kUnavailable;
-  console::Append("lost");
+  console::AppendText("lost");
   EXPECT_EQ(console::TakeRecordedCode().number, 105);
   fake::os.output_kind = OutputKind::kUndetermined;
-  console::Append("lost");
+  console::AppendText("lost");
   EXPECT_EQ(console::TakeRecordedCode().number, 105);
   fake::os.output_kind = OutputKind::kOther;
-  console::Append("kept");
+  console::AppendText("kept");
   console::CloseStreams();
   EXPECT_EQ(fake::os.out, "kept");
 }
@@ -85,7 +85,7 @@ TEST_F(Streams, OperationFailureIsRaisedAsEInOutError) {
     EXPECT_EQ(failure.message, "I/O error 32");
     EXPECT_NE(failure.address, nullptr);
   }
-  EXPECT_EQ(console::RecordedCode(), 0) << "raising takes the code";
+  EXPECT_EQ(console::TakeRecordedCode().number, 0) << "raising takes the code";
 }
 
 TEST_F(Streams, NumbersAndLineEnds) {
