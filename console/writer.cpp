@@ -147,6 +147,13 @@ bool WaitUntilWritten(std::uint64_t target) noexcept {
 }  // namespace
 
 bool Start() noexcept {
+  // A program starts its writer once. The unit tests, which run many
+  // dialogues in one process, start it again: for them it starts afresh.
+  produced.blocks.store(0, std::memory_order_relaxed);
+  consumed.blocks.store(0, std::memory_order_relaxed);
+  run_flags.stop.store(false, std::memory_order_relaxed);
+  writer_flags.failed.store(false, std::memory_order_relaxed);
+  consumed_seen = 0;
   ring = static_cast<Block*>(std::malloc(kRingBlocks * sizeof(Block)));
   if (ring == nullptr) return false;
   if (!platform::StartWorker(&WriteBlocks, nullptr)) {
