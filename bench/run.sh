@@ -1,18 +1,55 @@
 #!/usr/bin/env bash
-# Times the program against the floor the stream rules impose, and reports its
-# peak memory. Usage: bench/run.sh [sizes...]   (default: 100000 1000000 10000000)
-# Needs python3 (to make the inputs) and GNU time (/usr/bin/time, package
-# "time"). Outputs go to a scratch directory that is removed at the end.
+# Times the program against the floor that the stream rules impose: a bare
+# loop that makes the same 128-byte read requests and the same number of
+# 128-byte write requests, and nothing else.
+#
+#   bench/run.sh [options]
+#     --sizes N,N...          elements (default 1000000,10000000)
+#     --inputs typed,generated (default both)
+#     --request-ns C,C...     the cost of each request: "real" runs with
+#                             standard output on a regular file (in memory
+#                             where /dev/shm allows); a number C runs with
+#                             bench/request_cost.cpp preloaded, which serves
+#                             standard input from memory, drops the output
+#                             and makes every request cost C ns (default real)
+#     --cpus 1,2              processors the runs may use (default 1,2)
+#     --variants V,V...       builds of the program (default shipped):
+#                               shipped     as the README builds it, Release
+#                               no-writer   the writer thread compiled out
+#                               lto         linked with link-time optimisation
+#                               NAME=VALUE  a copy of the sources whose
+#                                           constant NAME has the value VALUE
+#
+# Each case runs the program and the floor in turn, BENCH_RUNS times each
+# (3 by default), and the best wall time of each counts, so that a slow spell
+# of a shared machine falls on both alike. Every program run's output is
+# checked against a plain run of the same build: the same checksum for typed
+# input, the same number of lines for generated input (whose values come from
+# the clock). Peak memory (from GNU time) is shown for real runs; the limit
+# column is 4 x n bytes + 4 MiB.
+#
+# Needs: g++ cmake make python3 time (and util-linux's taskset for --cpus).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="$root/build-bench"
-sizes=("$@")
-[ ${#sizes[@]} -gt 0 ] || sizes=(100000 1000000 10000000)
+sizes=1000000,10000000
+inputs=typed,generated
+costs=real
+cpus=1,2
+variants=shipped
+while [ $# -gt 0 ]; do
+  case $1 in
+    --sizes) sizes=$2; shift 2 ;;
+    --inputs) inputs=$2; shift 2 ;;
+    --request-ns) costs=$2; shift 2 ;;
+    --cpus) cpus=$2; shift 2 ;;
+    --variants) variants=$2; shift 2 ;;
+    *) echo "usage: $0 [--sizes N,..] [--inputs typed,generated] [--request-ns real|C,..] [--cpus 1,2] [--variants V,..]" >&2
+       exit 2 ;;
+  esac
+done
 runs=${BENCH_RUNS:-3}
-
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DARRAYS_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target arrays >/dev/null
-c++ -O2 -o "$build/floor" "$root/bench/floor.cpp"
+work=${BENCH_BUILD:-$root/build-bench}
+mkdir -p "$work"
 
 # Outputs are regular files in memory where possible, so the disk's write-back
 # does not blur the comparison; BENCH_DIR picks another place.
@@ -21,37 +58,68 @@ scratch_parent=${BENCH_DIR:-/dev/shm}
 scratch=$(mktemp -d "$scratch_parent/arrays-bench.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
-# One timed run: prints "wall_seconds peak_rss_kib".
-timed() {  # timed INPUT OUTPUT COMMAND...
-  local input=$1 output=$2 start end
-  shift 2
+tools="$work/tools"
+mkdir -p "$tools"
+c++ -std=c++20 -O2 -o "$tools/floor" "$root/bench/floor.cpp"
+c++ -std=c++20 -O2 -I"$root" -o "$tools/checksum" "$root/bench/checksum.cpp"
+c++ -std=c++20 -O2 -I"$root" -shared -fPIC -o "$tools/request_cost.so" \
+  "$root/bench/request_cost.cpp"
+
+# build VARIANT: builds the program as VARIANT and prints its path.
+build() {
+  local variant=$1 source=$root dir args=()
+  dir="$work/$(printf '%s' "$variant" | tr -c 'A-Za-z0-9_-' '_')"
+  case $variant in
+    shipped) ;;
+    no-writer) args=(-DARRAYS_BENCH_NO_WRITER=ON) ;;
+    lto) args=(-DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON) ;;
+    *=*)
+      local name=${variant%%=*} value=${variant#*=} file
+      file=$(grep -rlE "constexpr [^=]*\b$name = " "$root"/console "$root"/exercises \
+             "$root"/driver "$root"/platform | head -1) || true
+      [ -n "$file" ] || { echo "bench: no constant $name in the sources" >&2; exit 2; }
+      source="$dir/src"
+      rm -rf "$source"
+      mkdir -p "$source"
+      (cd "$root" && tar cf - --exclude='./build*' --exclude=./.git .) | (cd "$source" && tar xf -)
+      sed -i -E "s/(constexpr [^=]*\b$name = )[^;]*;/\1$value;/" "$source/${file#"$root"/}"
+      grep -qE "constexpr [^=]*\b$name = $value;" "$source/${file#"$root"/}" ||
+        { echo "bench: could not set $name" >&2; exit 2; }
+      ;;
+    *) echo "bench: unknown variant $variant" >&2; exit 2 ;;
+  esac
+  cmake -S "$source" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DARRAYS_BUILD_TESTS=OFF \
+    "${args[@]}" >/dev/null
+  cmake --build "$dir" -j"$(nproc)" --target arrays >/dev/null
+  echo "$dir/arrays"
+}
+
+# timed CPUS COST INPUT OUTPUT COMMAND...: one run; prints "wall_s peak_kib".
+timed() {
+  local cpu_list=$1 cost=$2 input=$3 output=$4 start end
+  shift 4
+  local pin=() shim=()
+  case $cpu_list in
+    1) pin=(taskset -c 0) ;;
+    2) pin=(taskset -c 0,1) ;;
+  esac
+  [ "$cost" = real ] || shim=(env LD_PRELOAD="$tools/request_cost.so"
+                              BENCH_REQUEST_NS="$cost" BENCH_REPORT="$scratch/report")
   start=$EPOCHREALTIME
-  /usr/bin/time -f '%M' -o "$scratch/time" "$@" <"$input" >"$output"
+  "${pin[@]}" /usr/bin/time -f '%M' -o "$scratch/time" "${shim[@]}" "$@" \
+    <"$input" >"$output"
   end=$EPOCHREALTIME
   echo "$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f", e - s }') $(cat "$scratch/time")"
 }
 
-# The program and the floor, one run of each in turn, $runs times, so that
-# a slow spell of a shared machine falls on both alike. Prints the best wall
-# time of each, and the program's peak RSS in KiB.
-measure() {  # measure INPUT BYTES
-  local input=$1 bytes=$2 best_p="" best_f="" wall rss peak=0
-  for _ in $(seq "$runs"); do
-    read -r wall rss < <(timed "$input" "$scratch/out" "$build/arrays")
-    [ -z "$best_p" ] || awk -v a="$wall" -v b="$best_p" 'BEGIN{exit !(a<b)}' && best_p=$wall
-    [ "$rss" -gt "$peak" ] && peak=$rss
-    read -r wall _ < <(timed "$input" "$scratch/floor.out" "$build/floor" "$bytes")
-    [ -z "$best_f" ] || awk -v a="$wall" -v b="$best_f" 'BEGIN{exit !(a<b)}' && best_f=$wall
-  done
-  echo "$best_p $best_f $peak"
+# What a run wrote, as "bytes lines checksum": from the shim's report, or
+# from the output file of a real run.
+written() {  # written COST OUTPUT
+  if [ "$1" = real ]; then "$tools/checksum" "$2"; else cut -d' ' -f1-3 "$scratch/report"; fi
 }
 
-printf '| n | input | output MiB | program s | floor s | ratio | µs per request | peak MiB | limit MiB |\n'
-printf '|---:|---|---:|---:|---:|---:|---:|---:|---:|\n'
-for n in "${sizes[@]}"; do
-  for mode in typed generated; do
-    input="$scratch/$mode-$n.in"
-    python3 - "$n" "$mode" "$input" <<'PY'
+make_input() {  # make_input MODE N PATH
+  python3 - "$2" "$1" "$3" <<'PY'
 import random, sys
 n, mode, path = int(sys.argv[1]), sys.argv[2], sys.argv[3]
 r = random.Random(n)
@@ -63,16 +131,58 @@ with open(path, "w") as f:
         f.write(f"{n}\n2\n")
     f.write("1\n\n")
 PY
-    # One run first, for the size of the output the floor must match.
-    timed "$input" "$scratch/out" "$build/arrays" >/dev/null
-    bytes=$(stat -c %s "$scratch/out")
-    read -r prog_s floor_s prog_kib < <(measure "$input" "$bytes")
-    in_bytes=$(stat -c %s "$input")
-    # The floor's requests: its writes, and its reads with the last, empty one.
-    requests=$(( (bytes + 127) / 128 + in_bytes / 128 + 1 ))
-    awk -v n="$n" -v m="$mode" -v b="$bytes" -v p="$prog_s" -v f="$floor_s" -v k="$prog_kib" -v r="$requests" 'BEGIN {
-      printf "| %d | %s | %.0f | %.2f | %.2f | %.2f | %.2f | %.1f | %.1f |\n",
-        n, m, b / 1048576, p, f, (f > 0 ? p / f : 0), f / r * 1e6, k / 1024, (4 * n + 4 * 1048576) / 1048576 }'
-    rm -f "$scratch/out" "$scratch/floor.out" "$input"
+}
+
+IFS=, read -r -a size_list <<<"$sizes"
+IFS=, read -r -a input_list <<<"$inputs"
+IFS=, read -r -a cost_list <<<"$costs"
+IFS=, read -r -a cpu_list <<<"$cpus"
+IFS=, read -r -a variant_list <<<"$variants"
+declare -A program
+for v in "${variant_list[@]}"; do program[$v]=$(build "$v"); done
+
+echo "machine: $(nproc) processors, $(uname -m), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(date -u +%Y-%m-%d)"
+echo
+printf '| n | input | request ns | CPUs | build | program s | floor s | ratio | own ns/el | peak MiB | limit MiB |\n'
+printf '|---:|---|---:|---:|---|---:|---:|---:|---:|---:|---:|\n'
+for n in "${size_list[@]}"; do
+  for mode in "${input_list[@]}"; do
+    input="$scratch/$mode-$n.in"
+    make_input "$mode" "$n" "$input"
+    for v in "${variant_list[@]}"; do
+      prog=${program[$v]}
+      # A plain run: what every timed run must write, and how many bytes the
+      # floor must write.
+      "$prog" <"$input" >"$scratch/plain.out"
+      expected=$("$tools/checksum" "$scratch/plain.out")
+      bytes=${expected%% *}
+      rm -f "$scratch/plain.out"
+      for cost in "${cost_list[@]}"; do
+        for cpu in "${cpu_list[@]}"; do
+          best_p="" best_f="" peak=0
+          for _ in $(seq "$runs"); do
+            read -r wall rss < <(timed "$cpu" "$cost" "$input" "$scratch/out" "$prog")
+            got=$(written "$cost" "$scratch/out")
+            if { [ "$mode" = typed ] && [ "$got" != "$expected" ]; } ||
+               [ "$(cut -d' ' -f2 <<<"$got")" != "$(cut -d' ' -f2 <<<"$expected")" ]; then
+              echo "bench: $v wrote '$got', a plain run '$expected' ($mode, n=$n, C=$cost, $cpu CPUs)" >&2
+              exit 1
+            fi
+            { [ -z "$best_p" ] || awk -v a="$wall" -v b="$best_p" 'BEGIN{exit !(a<b)}'; } && best_p=$wall
+            [ "$rss" -gt "$peak" ] && peak=$rss
+            read -r wall _ < <(timed "$cpu" "$cost" "$input" "$scratch/floor.out" "$tools/floor" "$bytes")
+            { [ -z "$best_f" ] || awk -v a="$wall" -v b="$best_f" 'BEGIN{exit !(a<b)}'; } && best_f=$wall
+            rm -f "$scratch/out" "$scratch/floor.out"
+          done
+          awk -v n="$n" -v m="$mode" -v c="$cost" -v cpu="$cpu" -v v="$v" -v p="$best_p" \
+              -v f="$best_f" -v k="$peak" 'BEGIN {
+            peak = (c == "real") ? sprintf("%.1f", k / 1024) : "-"
+            printf "| %d | %s | %s | %s | %s | %.2f | %.2f | %.3f | %.0f | %s | %.1f |\n",
+              n, m, c, cpu, v, p, f, (f > 0 ? p / f : 0), (p - f) / n * 1e9, peak,
+              (4 * n + 4 * 1048576) / 1048576 }'
+        done
+      done
+    done
+    rm -f "$input"
   done
 done

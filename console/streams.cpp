@@ -86,6 +86,11 @@ constexpr std::uint32_t kStreamAfter = 128;  // blocks: 16 KiB
 // processors passing the block's cache lines between them.
 constexpr std::uint32_t kTimedRequests = 32;
 constexpr std::int64_t kWriterPaysFrom = 500;  // ns per request
+#if defined(ARRAYS_BENCH_NO_WRITER)
+constexpr bool kWriterBuilt = false;  // a benchmark's build, for comparison
+#else
+constexpr bool kWriterBuilt = true;
+#endif
 
 // What the run keeps of the operation in progress, and of the operation
 // that filled each block handed over.
@@ -145,9 +150,10 @@ bool OpenOutput() noexcept {
   output.console = kind == platform::OutputKind::kCharacterDevice;
   // On a console every operation's bytes leave before it returns, and one
   // processor has nobody to hand blocks to.
-  output.state = output.console || platform::UsableProcessors() < 2
-                     ? OutputState::kDirectOnly
-                     : OutputState::kDirect;
+  output.state =
+      !kWriterBuilt || output.console || platform::UsableProcessors() < 2
+          ? OutputState::kDirectOnly
+          : OutputState::kDirect;
   output.buffer = output.own;
   return true;
 }
