@@ -1,5 +1,6 @@
 #include "console/streams.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -20,12 +21,16 @@ constexpr unsigned char kLF = 0x0A;
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::uint64_t kMaxMagnitude = 2147483647;  // 2147483648 after a minus
 
+// Bytes past the buffer that a look at eight bytes at a time may read: they
+// are never delivered.
+constexpr std::size_t kLookAhead = 16;
+
 struct InputStream {
   bool open;
   bool ended;
   std::size_t filled;
   std::size_t next;
-  unsigned char buffer[kStreamBufferSize];
+  unsigned char buffer[kStreamBufferSize + kLookAhead];
 };
 
 // ---- Output ----
@@ -245,7 +250,8 @@ constexpr std::size_t kShortCopy = 64;
   }
 }
 
-void Copy(unsigned char* to, const void* from, std::size_t size) noexcept {
+[[gnu::always_inline]] inline void Copy(unsigned char* to, const void* from,
+                                        std::size_t size) noexcept {
   if (size <= kShortCopy) {
     CopyShort(to, from, size);
   } else {
@@ -400,25 +406,66 @@ std::span<const unsigned char> CollectToken(
   return {room, size};
 }
 
-// The common token, a decimal number of a few digits that ends within the
-// bytes buffered, converted as its bytes are scanned: gives its value and
-// consumes it, or gives nothing and consumes nothing.
+// Eight bytes a word, the first the lowest.
+constexpr std::uint64_t kEachByte = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = 0x8080808080808080;
+
+std::uint64_t WordAt(const unsigned char* at) noexcept {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// How many of the word's bytes, from the first, are digits 0..9. A byte
+// that is no digit sets its high bit in one of the two sums; a carry or a
+// borrow they make runs only into the bytes after it.
+unsigned LeadingDigits(std::uint64_t word) noexcept {
+  const std::uint64_t non_digits =
+      ((word + 0x46 * kEachByte) | (word - 0x30 * kEachByte)) & kHighBits;
+  return non_digits == 0 ? 8 : static_cast<unsigned>(std::countr_zero(non_digits)) / 8;
+}
+
+// The value of the first `count` (1..8) bytes of `word`, all digits: they
+// are moved to the word's top, behind zeros that stand for leading zeros,
+// and combined pairwise, then in fours, then in eights.
+std::uint32_t DigitsValue(std::uint64_t word, unsigned count) noexcept {
+  std::uint64_t digits = (word - 0x30 * kEachByte) << (64 - 8 * count);
+  digits = digits * 10 + (digits >> 8);  // pairs in every other byte
+  digits = (((digits & 0x000000FF000000FF) * (100 + (1000000ull << 32))) +
+            (((digits >> 16) & 0x000000FF000000FF) * (1 + (10000ull << 32)))) >>
+           32;
+  return static_cast<std::uint32_t>(digits);
+}
+
+// The common token: a decimal number that ends within the bytes buffered,
+// read eight bytes at a time. Gives its value and consumes it, or gives
+// nothing and consumes nothing. Against a loop over the digits: ... fewer
+// instructions typed (callgrind, 10^5 full-range values).
 std::optional<std::int32_t> TakeBufferedDecimal() noexcept {
   const unsigned char* at = input.buffer + input.next;
   const unsigned char* const buffered = input.buffer + input.filled;
   const bool negative = *at == '-';
   if (negative || *at == '+') ++at;
-  const unsigned char* const digits = at;
-  std::uint64_t magnitude = 0;
-  // At most 18 digits: no more than 64 bits hold, and a token of them is
-  // shorter than the longest one.
-  for (; at < buffered && at - digits < 18; ++at) {
-    const unsigned digit = *at - unsigned{'0'};
-    if (digit > 9) break;
-    magnitude = magnitude * 10 + digit;
+  // At most 16 digits, two words: the longest token with a value has 11
+  // bytes, and leading zeros are rare.
+  const std::uint64_t first = WordAt(at);
+  unsigned count = LeadingDigits(first);
+  std::uint64_t magnitude;
+  if (count < 8) {
+    if (count == 0) return std::nullopt;
+    magnitude = DigitsValue(first, count);
+  } else {
+    const std::uint64_t second = WordAt(at + 8);
+    const unsigned more = LeadingDigits(second);
+    if (more == 8) return std::nullopt;
+    constexpr std::uint64_t kPowers[] = {1,      10,      100,      1000,
+                                         10000,  100000,  1000000,  10000000};
+    magnitude = std::uint64_t{DigitsValue(first, 8)} * kPowers[more];
+    if (more > 0) magnitude += DigitsValue(second, more);
+    count += more;
   }
-  if (at == digits || at == buffered || *at > kBlankLimit ||
-      magnitude > kMaxMagnitude + negative) {
+  at += count;
+  if (at >= buffered || *at > kBlankLimit || magnitude > kMaxMagnitude + negative) {
     return std::nullopt;
   }
   input.next = static_cast<std::size_t>(at - input.buffer);
@@ -435,25 +482,21 @@ struct LineEnds {
   std::size_t line;
 };
 
-LineEnds MakeLine(unsigned char* at, std::string_view text,
-                  const std::int32_t* value) noexcept {
+[[gnu::always_inline]] inline LineEnds MakeLine(
+    unsigned char* at, std::string_view text, const std::int32_t* value) noexcept {
   Copy(at, text.data(), text.size());
   std::size_t end = text.size();
-  if (value != nullptr) end += FormatDecimal(*value, reinterpret_cast<char*>(at + end));
+  if (value != nullptr) {
+    end += FormatDecimal(*value, reinterpret_cast<char*>(at + end));
+  }
   at[end] = kCR;
   at[end + 1] = kLF;
   return {text.size(), end, end + kLineEnd.size()};
 }
 
-// A line made where it goes when the buffer has room for its longest form;
-// otherwise made aside and appended as its pieces.
-void AppendMadeLine(std::string_view text, const std::int32_t* value) noexcept {
-  const std::size_t longest =
-      text.size() + (value != nullptr ? kMaxDecimalSize : 0) + kLineEnd.size();
-  if (text.size() <= kShortCopy && Fits(longest)) {
-    output.held += MakeLine(output.buffer + output.held, text, value).line;
-    return;
-  }
+// A line that may fill the block: made aside, then appended as its pieces.
+[[gnu::noinline]] void AppendLineAside(std::string_view text,
+                                       const std::int32_t* value) noexcept {
   // An operation writes less than one block.
   unsigned char line[kStreamBufferSize];
   const LineEnds made = MakeLine(line, text, value);
@@ -496,10 +539,24 @@ void AppendText(std::string_view text) noexcept {
   AppendPieces(reinterpret_cast<const unsigned char*>(text.data()), ends, 1);
 }
 
-void AppendLine(std::string_view text) noexcept { AppendMadeLine(text, nullptr); }
+// A line is made where it goes when the buffer has room for its longest
+// form, and otherwise aside.
+
+void AppendLine(std::string_view text) noexcept {
+  if (text.size() <= kShortCopy && Fits(text.size() + kLineEnd.size())) {
+    output.held += MakeLine(output.buffer + output.held, text, nullptr).line;
+    return;
+  }
+  AppendLineAside(text, nullptr);
+}
 
 void AppendLabelledLine(std::string_view text, std::int32_t value) noexcept {
-  AppendMadeLine(text, &value);
+  if (text.size() <= kShortCopy &&
+      Fits(text.size() + kMaxDecimalSize + kLineEnd.size())) {
+    output.held += MakeLine(output.buffer + output.held, text, &value).line;
+    return;
+  }
+  AppendLineAside(text, &value);
 }
 
 void Push() noexcept {

@@ -10,6 +10,7 @@
 #include "console/operations.h"
 #include "console/streams.h"
 #include "tests/support/bytes.h"
+#include "tests/support/dialogue.h"
 #include "tests/unit/fixture.h"
 
 namespace {
@@ -149,6 +150,47 @@ TEST_F(Streams, TokenSpansReadRequests) {
     EXPECT_EQ(console::ReadInteger(), c.value);
     EXPECT_EQ(console::ReadInteger(), 0) << "the input is used up";
   }
+}
+
+// Wherever a token lies in the buffer, it reads as its value: across the
+// end of a read request, and with stale bytes of an earlier request behind
+// the last one delivered.
+TEST_F(Streams, TokensReadAsTheirValueWhereverTheyLie) {
+  for (const support::TokenForm& form : support::kTokenForms) {
+    for (std::size_t offset = 100; offset < 128; ++offset) {
+      const std::string token(form.token);
+      SCOPED_TRACE("\"" + support::Escaped(token) + "\" at offset " +
+                   std::to_string(offset));
+      unit::Reset();
+      // Lines of one digit, and one of two for an odd offset, up to `offset`.
+      std::string filler;
+      std::size_t lines = 0;
+      if (offset % 2 == 1) {
+        filler = "11\n";
+        ++lines;
+      }
+      while (filler.size() < offset) {
+        filler += "1\n";
+        ++lines;
+      }
+      fake::os.reads = {{filler + token + "\n" + std::string(40, '9')}};
+      for (std::size_t i = 0; i < lines; ++i) ASSERT_NE(console::ReadInteger(), 0);
+      if (form.value) {
+        EXPECT_EQ(console::ReadInteger(), *form.value);
+      } else {
+        EXPECT_THROW(console::ReadInteger(), unit::Raised);
+      }
+    }
+  }
+}
+
+TEST_F(Streams, StaleDigitsAfterTheLastRequestAreNotRead) {
+  std::string lines;
+  for (int i = 0; i < 16; ++i) lines += "5555555\n";  // one whole request
+  fake::os.reads = {{lines}, {"3\n12"}};
+  for (int i = 0; i < 16; ++i) ASSERT_EQ(console::ReadInteger(), 5555555);
+  EXPECT_EQ(console::ReadInteger(), 3);
+  EXPECT_EQ(console::ReadInteger(), 12) << "the digits after it are an earlier request's";
 }
 
 TEST_F(Streams, LongLineSpansReadRequests) {
