@@ -10,12 +10,11 @@
 #include "exercises/fill.h"
 #include "exercises/rearrange.h"
 #include "exercises/reports.h"
-#include "failures/call_site.h"
 #include "platform/platform.h"
 
 namespace driver {
 
-ARRAYS_SINGLE_COPY void Run() {
+void Run() {
   using namespace console;
   using namespace exercises;
 
