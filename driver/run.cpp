@@ -32,7 +32,7 @@ void Run() {
   SortDescending(Elements.get(), Dimension);
   DeleteElement(Elements.get(), Dimension);
 
-  ReleaseArray(Elements);
+  Elements.reset();
   WaitForEnter();
 }
 
