@@ -299,8 +299,6 @@ std::span<const unsigned char> CollectToken(
 
 }  // namespace
 
-std::int32_t RecordedCode() noexcept { return recorded.number; }
-
 failures::IoCode TakeRecordedCode() noexcept {
   const failures::IoCode code = recorded;
   recorded = {};

@@ -19,8 +19,6 @@ inline constexpr std::int32_t kInputUnavailable = 104;
 inline constexpr std::int32_t kOutputUnavailable = 105;
 inline constexpr std::int32_t kInvalidNumber = 106;
 
-/// The recorded error code: 0 while nothing has failed.
-std::int32_t RecordedCode() noexcept;
 /// Returns the recorded code, with whether the I/O message table speaks of
 /// it, and sets it back to 0.
 failures::IoCode TakeRecordedCode() noexcept;

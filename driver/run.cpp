@@ -10,9 +10,22 @@
 #include "exercises/fill.h"
 #include "exercises/rearrange.h"
 #include "exercises/reports.h"
+#include "failures/failures.h"
 #include "platform/platform.h"
 
 namespace driver {
+namespace {
+
+// The top level of the program: reports `failure` and ends the run with
+// status 1. The stages it was raised in are abandoned, not unwound: their
+// temporary texts live in their own frames and need no release.
+[[noreturn]] void EndWithReport(const failures::Exception& failure,
+                                const void* address) noexcept {
+  ReportFailure(failure, address);
+  EndRun(1);
+}
+
+}  // namespace
 
 void Run() {
   using namespace console;
@@ -34,12 +47,6 @@ void Run() {
 
   Elements.reset();
   WaitForEnter();
-}
-
-void EndWithReport(const failures::Exception& failure,
-                   const void* address) noexcept {
-  ReportFailure(failure, address);
-  EndRun(1);
 }
 
 void RunProgram() noexcept {

@@ -85,7 +85,7 @@ TEST_F(Streams, OperationFailureIsRaisedAsEInOutError) {
     EXPECT_EQ(failure.message, "I/O error 32");
     EXPECT_NE(failure.address, nullptr);
   }
-  EXPECT_EQ(console::RecordedCode(), 0) << "raising takes the code";
+  EXPECT_EQ(console::TakeRecordedCode().number, 0) << "raising takes the code";
 }
 
 TEST_F(Streams, NumbersAndLineEnds) {
