@@ -10,12 +10,24 @@
 #include "exercises/fill.h"
 #include "exercises/rearrange.h"
 #include "exercises/reports.h"
-#include "failures/call_site.h"
+#include "failures/failures.h"
 #include "platform/platform.h"
 
 namespace driver {
+namespace {
 
-ARRAYS_SINGLE_COPY void Run() {
+// The top level of the program: reports `failure` and ends the run with
+// status 1. The stages it was raised in are abandoned, not unwound: their
+// temporary texts live in their own frames and need no release.
+[[noreturn]] void EndWithReport(const failures::Exception& failure,
+                                const void* address) noexcept {
+  ReportFailure(failure, address);
+  EndRun(1);
+}
+
+}  // namespace
+
+void Run() {
   using namespace console;
   using namespace exercises;
 
@@ -33,14 +45,8 @@ ARRAYS_SINGLE_COPY void Run() {
   SortDescending(Elements.get(), Dimension);
   DeleteElement(Elements.get(), Dimension);
 
-  ReleaseArray(Elements);
+  Elements.reset();
   WaitForEnter();
-}
-
-void EndWithReport(const failures::Exception& failure,
-                   const void* address) noexcept {
-  ReportFailure(failure, address);
-  EndRun(1);
 }
 
 void RunProgram() noexcept {

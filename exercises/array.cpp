@@ -43,7 +43,7 @@ ARRAYS_SINGLE_COPY std::int32_t* RequestBlock(std::int32_t dimension) {
 
 }  // namespace
 
-ARRAYS_SINGLE_COPY mas CreateArray(std::int32_t dimension) {
+mas CreateArray(std::int32_t dimension) {
   TestSize(dimension);
   if (dimension == 0) return mas();
   return mas(RequestBlock(dimension));

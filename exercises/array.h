@@ -21,11 +21,4 @@ using mas = std::unique_ptr<std::int32_t[], ReleaseStorage>;
 /// supply, raises EOutOfMemory.
 mas CreateArray(std::int32_t dimension);
 
-/// Releases the array's storage; the array becomes empty. Unlike reset(), it
-/// does not test for an empty array first (the release needs no test), so
-/// the run goes on from here on one path.
-inline void ReleaseArray(mas& elements) noexcept {
-  std::free(elements.release());
-}
-
 }  // namespace exercises

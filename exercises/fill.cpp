@@ -3,7 +3,6 @@
 #include "console/messages.h"
 #include "console/operations.h"
 #include "exercises/generator.h"
-#include "failures/call_site.h"
 #include "platform/platform.h"
 
 namespace exercises {
@@ -14,7 +13,7 @@ constexpr std::uint32_t kGeneratedBound = 10000;
 
 }  // namespace
 
-ARRAYS_SINGLE_COPY void FillArray(std::int32_t* elements, std::int32_t count) {
+void FillArray(std::int32_t* elements, std::int32_t count) {
   using namespace console;
   WritePrompt(ToConsoleText(kMethodPrompt));
   if (ReadInteger() == kKeyboard) {

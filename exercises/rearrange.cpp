@@ -6,7 +6,6 @@
 #include "console/messages.h"
 #include "console/operations.h"
 #include "exercises/reports.h"
-#include "failures/call_site.h"
 
 namespace exercises {
 namespace {
@@ -87,7 +86,7 @@ void SortDescending(std::int32_t* elements, std::int32_t count) {
   PrintArray(elements, count);
 }
 
-ARRAYS_SINGLE_COPY void DeleteElement(std::int32_t* elements, std::int32_t& count) {
+void DeleteElement(std::int32_t* elements, std::int32_t& count) {
   console::WriteCaption(console::ToConsoleText(console::kDeletionPrompt));
   const std::int32_t position = console::ReadInteger();
 

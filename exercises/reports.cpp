@@ -2,7 +2,6 @@
 
 #include "console/messages.h"
 #include "console/operations.h"
-#include "failures/call_site.h"
 
 namespace exercises {
 namespace {
@@ -31,7 +30,7 @@ bool EveryPair(const std::int32_t* elements, std::int32_t count,
 
 }  // namespace
 
-ARRAYS_SINGLE_COPY void PrintArray(const std::int32_t* elements, std::int32_t count) {
+void PrintArray(const std::int32_t* elements, std::int32_t count) {
   for (std::int32_t i = 0; i < count; ++i) {
     console::WriteLabelled(console::ToConsoleText(console::kListingLabel),
                            elements[i]);
@@ -46,7 +45,7 @@ std::int32_t SumOfElements(const std::int32_t* elements, std::int32_t count) {
   return static_cast<std::int32_t>(sum);
 }
 
-ARRAYS_SINGLE_COPY void ReportMaximum(const std::int32_t* elements, std::int32_t count) {
+void ReportMaximum(const std::int32_t* elements, std::int32_t count) {
   using namespace console;
   if (count < 1) return;
   const std::int32_t position = FindExtreme(
@@ -55,7 +54,7 @@ ARRAYS_SINGLE_COPY void ReportMaximum(const std::int32_t* elements, std::int32_t
   WriteLabelled(ToConsoleText(kMaximumPositionLabel), position + 1);
 }
 
-ARRAYS_SINGLE_COPY void ReportMinimum(const std::int32_t* elements, std::int32_t count) {
+void ReportMinimum(const std::int32_t* elements, std::int32_t count) {
   using namespace console;
   if (count < 1) return;
   const std::int32_t position = FindExtreme(
@@ -64,7 +63,7 @@ ARRAYS_SINGLE_COPY void ReportMinimum(const std::int32_t* elements, std::int32_t
   WriteLabelled(ToConsoleText(kMinimumPositionLabel), position + 1);
 }
 
-ARRAYS_SINGLE_COPY void ReportOrder(const std::int32_t* elements, std::int32_t count) {
+void ReportOrder(const std::int32_t* elements, std::int32_t count) {
   using namespace console;
   if (count < 2) return;
   const bool ascending = EveryPair(

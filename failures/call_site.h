@@ -1,19 +1,23 @@
 #pragma once
 /// Where a failure is placed in the program. A failure is reported at the
 /// code address just after the call in which it was detected: the return
-/// point of an operation's call in its caller. For that address to name one
-/// call of the source, the function that detects the failure and the function
-/// that calls it must each exist once in the program file:
+/// point of the call of the function that detected it, in its caller. For
+/// that address to name one call of the source, each such call must be one
+/// call instruction of the program, and two calls of the source never one:
 ///
-///  - ARRAYS_SINGLE_COPY marks such a function. It is never inlined, cloned
-///    or merged with a look-alike, so each of its calls in the source is one
-///    call instruction with one return point, and two calls of the source
-///    never share one.
+///  - ARRAYS_SINGLE_COPY marks a function that reads its own return point
+///    (the five console operations, the array's size test and its block
+///    request). It is never inlined, cloned or merged with a look-alike, so
+///    it runs in a frame of its own and every call of it is a real call.
 ///  - ARRAYS_RETURN_POINT(), used in a function so marked, is the return point
 ///    of the call that is running it.
 ///
-/// tests/call_sites.sh reads the built program back and checks that every
-/// such call of the source is one call instruction.
+/// Their callers carry no mark. A caller may be inlined where it is called
+/// once; what the build must not do is copy a call or merge two, which is why
+/// the core library is compiled without cross-jumping and the program is not
+/// linked as one unit (CMakeLists.txt). tests/call_sites.sh reads the built
+/// program back and checks that every call of a function that reads its
+/// return point is one call instruction, as the source has it.
 
 #if defined(__clang__)
 #define ARRAYS_SINGLE_COPY [[gnu::noinline]]
