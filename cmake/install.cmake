@@ -25,6 +25,17 @@ if(WIN32)
   install(FILES ${arrays_docs_dir}/LICENSE.txt ${arrays_docs_dir}/README.txt
           DESTINATION .)
 else()
+  # The manual page and the changelog are installed compressed with gzip.
+  # Building the program does not need it; where it is missing, installing
+  # (and so packaging) stops at once and says so.
+  find_program(ARRAYS_GZIP gzip)
+  if(NOT ARRAYS_GZIP)
+    message(STATUS "gzip not found (Debian package gzip): "
+                   "installing and packaging need it, building the program does not")
+    install(CODE "message(FATAL_ERROR \"Installing needs gzip (Debian package gzip), \"
+                                      \"which configuring did not find.\")")
+  endif()
+
   install(TARGETS arrays RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # A stripped install (cmake --install --strip, and the package) also drops
   # the compiler's .comment and .note sections, as Debian strips binaries.
@@ -38,23 +49,23 @@ else()
       endif()")
   endif()
 
-  # The manual page and the changelog are installed compressed as Debian
-  # wants them: gzip -9n, which stores no file name and no time stamp, so
-  # the same text always gives the same bytes.
-  find_program(ARRAYS_GZIP gzip REQUIRED)
-  set(arrays_gz)
-  foreach(arrays_source docs/arrays.1 docs/changelog)
-    get_filename_component(arrays_name ${arrays_source} NAME)
-    add_custom_command(OUTPUT ${arrays_docs_dir}/${arrays_name}.gz
-      COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${arrays_source}
-              ${arrays_docs_dir}/${arrays_name}
-      COMMAND ${ARRAYS_GZIP} -9nf ${arrays_docs_dir}/${arrays_name}
-      DEPENDS ${PROJECT_SOURCE_DIR}/${arrays_source}
-      COMMENT "Compressing ${arrays_source}"
-      VERBATIM)
-    list(APPEND arrays_gz ${arrays_docs_dir}/${arrays_name}.gz)
-  endforeach()
-  add_custom_target(arrays_docs ALL DEPENDS ${arrays_gz})
+  # Compressed as Debian wants them: gzip -9n, which stores no file name and
+  # no time stamp, so the same text always gives the same bytes.
+  if(ARRAYS_GZIP)
+    set(arrays_gz)
+    foreach(arrays_source docs/arrays.1 docs/changelog)
+      get_filename_component(arrays_name ${arrays_source} NAME)
+      add_custom_command(OUTPUT ${arrays_docs_dir}/${arrays_name}.gz
+        COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${arrays_source}
+                ${arrays_docs_dir}/${arrays_name}
+        COMMAND ${ARRAYS_GZIP} -9nf ${arrays_docs_dir}/${arrays_name}
+        DEPENDS ${PROJECT_SOURCE_DIR}/${arrays_source}
+        COMMENT "Compressing ${arrays_source}"
+        VERBATIM)
+      list(APPEND arrays_gz ${arrays_docs_dir}/${arrays_name}.gz)
+    endforeach()
+    add_custom_target(arrays_docs ALL DEPENDS ${arrays_gz})
+  endif()
 
   # The machine-readable copyright file: the copyright line and the
   # permission text of LICENSE, the text indented and its empty lines as " .".
@@ -83,11 +94,68 @@ License: Expat
  @arrays_license_text@
 ]])
 
-  install(FILES ${arrays_docs_dir}/arrays.1.gz
-          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES ${arrays_docs_dir}/copyright ${arrays_docs_dir}/changelog.gz
-          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  if(ARRAYS_GZIP)
+    install(FILES ${arrays_docs_dir}/arrays.1.gz
+            DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${arrays_docs_dir}/changelog.gz
+            DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  endif()
+  install(FILES ${arrays_docs_dir}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
+
+# Seconds since 1970 of a changelog trailer's date, "Tue, 15 Dec 2026
+# 12:00:00 +0000": the days since 1970-01-01 in the Gregorian calendar,
+# counted in years that begin on 1 March, so that a leap day comes last.
+function(arrays_epoch_of date result)
+  if(NOT date MATCHES "^[A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ([0-9]+):([0-9]+):([0-9]+) ([-+])([0-9][0-9])([0-9][0-9])$")
+    message(FATAL_ERROR "docs/changelog: no date of the form "
+                        "'Tue, 15 Dec 2026 12:00:00 +0000' in '${date}'")
+  endif()
+  set(day ${CMAKE_MATCH_1})
+  set(months Mar Apr May Jun Jul Aug Sep Oct Nov Dec Jan Feb)
+  list(FIND months ${CMAKE_MATCH_2} month)
+  set(year ${CMAKE_MATCH_3})
+  if(month LESS 0)
+    message(FATAL_ERROR "docs/changelog: no month '${CMAKE_MATCH_2}' in '${date}'")
+  elseif(month GREATER_EQUAL 10)
+    math(EXPR year "${year} - 1")
+  endif()
+  math(EXPR era "${year} / 400")
+  math(EXPR year_of_era "${year} - ${era} * 400")
+  math(EXPR days "${era} * 146097 + ${year_of_era} * 365 + ${year_of_era} / 4 - ${year_of_era} / 100 + (153 * ${month} + 2) / 5 + ${day} - 1 - 719468")
+  math(EXPR seconds "${days} * 86400 + ${CMAKE_MATCH_4} * 3600 + ${CMAKE_MATCH_5} * 60 + ${CMAKE_MATCH_6}")
+  math(EXPR offset "${CMAKE_MATCH_8} * 3600 + ${CMAKE_MATCH_9} * 60")
+  if(CMAKE_MATCH_7 STREQUAL "+")
+    math(EXPR seconds "${seconds} - ${offset}")
+  else()
+    math(EXPR seconds "${seconds} + ${offset}")
+  endif()
+  set(${result} ${seconds} PARENT_SCOPE)
+endfunction()
+
+# The package's time stamps: SOURCE_DATE_EPOCH where the environment sets it,
+# when configuring or when packaging; otherwise the date of the changelog's
+# latest entry, so that the same sources give the same package, byte for
+# byte, whenever and wherever they are built.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/docs/changelog)
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(arrays_source_date "$ENV{SOURCE_DATE_EPOCH}")
+else()
+  # The latest entry's trailer line: " -- Name <address>  <date>".
+  file(STRINGS ${PROJECT_SOURCE_DIR}/docs/changelog arrays_trailer
+       REGEX "^ -- " LIMIT_COUNT 1)
+  string(REGEX REPLACE "^ -- .*>  " "" arrays_trailer_date "${arrays_trailer}")
+  arrays_epoch_of("${arrays_trailer_date}" arrays_source_date)
+endif()
+# CPack reads this file before it packs, and its generators take their time
+# stamps from the environment.
+file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/CPackSourceDate.cmake @ONLY CONTENT [[
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(ENV{SOURCE_DATE_EPOCH} @arrays_source_date@)
+endif()
+]])
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/CPackSourceDate.cmake)
 
 set(CPACK_PACKAGE_NAME arrays)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

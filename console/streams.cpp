@@ -144,6 +144,14 @@ void RecordOsError(std::int32_t error) noexcept {
   detail::check_pending = true;
 }
 
+// The code of a failed write request, made by the run or by the writer. A
+// request that moved nothing has no error number of the OS's; it is the
+// program's own 101, "Disk full" on every platform: the output took no more.
+failures::IoCode WriteFailureCode(std::int32_t error) noexcept {
+  if (error == platform::kNothingWritten) return {kDiskFull, true};
+  return {error, platform::ErrorNumbersHaveTableTexts()};
+}
+
 bool OpenOutput() noexcept {
   const platform::OutputKind kind = platform::OpenStandardOutput();
   if (kind == platform::OutputKind::kUnavailable ||
@@ -170,7 +178,7 @@ bool SendHeld() noexcept {
       platform::WriteStandardOutput(output.buffer, output.held);
   output.held = 0;
   if (error != 0) {
-    RecordOsError(error);
+    recorded = WriteFailureCode(error);
     return false;
   }
   return true;
@@ -305,8 +313,7 @@ IoFailure StopWriter() noexcept {
   const BlockNote& note = notes[failure.block % writer::kRingBlocks];
   output.buffer = writer::Slot(failure.block + 1) + note.tail_begin;
   output.held = note.tail_end - note.tail_begin;
-  return {{failure.error, platform::ErrorNumbersHaveTableTexts()},
-          note.address};
+  return {WriteFailureCode(failure.error), note.address};
 }
 
 // ---- Input ----

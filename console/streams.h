@@ -18,6 +18,8 @@ inline constexpr std::size_t kStreamBufferSize = 128;
 inline constexpr std::int32_t kInputUnavailable = 104;
 inline constexpr std::int32_t kOutputUnavailable = 105;
 inline constexpr std::int32_t kInvalidNumber = 106;
+/// A write request that moved nothing: "Disk full" in the message table.
+inline constexpr std::int32_t kDiskFull = 101;
 
 /// Returns the recorded code, with whether the I/O message table speaks of
 /// it, and sets it back to 0.

@@ -14,32 +14,54 @@ constexpr std::size_t kDigitValues = 256;
 constexpr std::ptrdiff_t kSmallRange = 64;  // below this, a comparison sort
 constexpr std::uint32_t kSignBit = 0x80000000;
 
-// The byte at `shift` of the value's unsigned rank (the sign bit flipped, so
+// The byte at kShift of the value's unsigned rank (the sign bit flipped, so
 // that unsigned order is signed order).
-unsigned DigitAt(std::int32_t value, int shift) noexcept {
-  return ((static_cast<std::uint32_t>(value) ^ kSignBit) >> shift) & 0xFFu;
+template <int kShift>
+unsigned DigitAt(std::int32_t value) noexcept {
+  return ((static_cast<std::uint32_t>(value) ^ kSignBit) >> kShift) & 0xFFu;
 }
+
+// The working storage of one level of the sort: the digit counts, then where
+// each bucket's unfilled part begins and where the bucket ends. It lives in
+// static storage, one area for each of the four byte positions, and not in
+// the frames: 6 KiB a level would take 24 KiB of stack at the deepest, more
+// than a tight stack limit leaves the run. Only the run's thread sorts.
+struct Level {
+  std::size_t counts[kDigitValues];
+  std::int32_t* heads[kDigitValues];
+  std::int32_t* ends[kDigitValues];
+};
+
+constexpr int kTopShift = 24;
+Level levels[kTopShift / 8 + 1];
 
 // In-place most-significant-digit radix sort, a byte at a time: each pass
 // counts the digits, swaps every element straight into its digit's bucket,
 // then sorts the buckets by the next byte. No second copy of the array.
-void SortFromDigit(std::int32_t* first, std::int32_t* last, int shift) {
+// One copy for each byte position, whose shift and area are constants there:
+// with the shift an argument, sorting 10^7 full-range values took 13 % more
+// time (median 412 against 364 ms of CPU time, 36 runs each).
+template <int kShift>
+void SortFromDigit(std::int32_t* first, std::int32_t* last) {
   if (last - first < kSmallRange) {
     std::sort(first, last);
     return;
   }
-  std::size_t counts[kDigitValues] = {};
+  Level& level = levels[(kTopShift - kShift) / 8];
+  std::size_t (&counts)[kDigitValues] = level.counts;
+  std::fill_n(counts, kDigitValues, std::size_t{0});
   for (const std::int32_t* at = first; at != last; ++at) {
-    ++counts[DigitAt(*at, shift)];
+    ++counts[DigitAt<kShift>(*at)];
   }
   // All alike in this byte (small values share their high bytes): nothing
   // to move, on to the next byte.
-  if (counts[DigitAt(*first, shift)] == static_cast<std::size_t>(last - first)) {
-    if (shift > 0) SortFromDigit(first, last, shift - 8);
+  if (counts[DigitAt<kShift>(*first)] ==
+      static_cast<std::size_t>(last - first)) {
+    if constexpr (kShift > 0) SortFromDigit<kShift - 8>(first, last);
     return;
   }
-  std::int32_t* heads[kDigitValues];
-  std::int32_t* ends[kDigitValues];
+  std::int32_t* (&heads)[kDigitValues] = level.heads;
+  std::int32_t* (&ends)[kDigitValues] = level.ends;
   std::int32_t* next = first;
   for (std::size_t digit = 0; digit < kDigitValues; ++digit) {
     heads[digit] = next;
@@ -49,25 +71,26 @@ void SortFromDigit(std::int32_t* first, std::int32_t* last, int shift) {
   for (std::size_t digit = 0; digit < kDigitValues; ++digit) {
     while (heads[digit] != ends[digit]) {
       std::int32_t value = *heads[digit];
-      for (unsigned home = DigitAt(value, shift); home != digit;
-           home = DigitAt(value, shift)) {
+      for (unsigned home = DigitAt<kShift>(value); home != digit;
+           home = DigitAt<kShift>(value)) {
         std::swap(value, *heads[home]++);
       }
       *heads[digit]++ = value;
     }
   }
-  if (shift == 0) return;
-  std::int32_t* bucket = first;
-  for (std::size_t digit = 0; digit < kDigitValues; ++digit) {
-    SortFromDigit(bucket, ends[digit], shift - 8);
-    bucket = ends[digit];
+  if constexpr (kShift > 0) {
+    std::int32_t* bucket = first;
+    for (std::size_t digit = 0; digit < kDigitValues; ++digit) {
+      SortFromDigit<kShift - 8>(bucket, ends[digit]);
+      bucket = ends[digit];
+    }
   }
 }
 
 }  // namespace
 
 void SortIntegers(std::int32_t* elements, std::int32_t count) {
-  SortFromDigit(elements, elements + count, 24);
+  SortFromDigit<kTopShift>(elements, elements + count);
 }
 
 // Integers that compare equal are indistinguishable, so any correct sort

@@ -2,7 +2,8 @@
 /// The few operating-system calls the program needs, as free functions.
 /// One implementation per OS (posix.cpp, win32.cpp); the build picks the file,
 /// so no caller contains a conditional on the OS. Nothing here throws: a failed
-/// call reports the OS's own error number, which callers pass on unchanged.
+/// call reports the OS's own error number, which callers pass on unchanged
+/// (a write that moves nothing, which has none, reports kNothingWritten).
 
 #include <cstddef>
 #include <cstdint>
@@ -36,8 +37,13 @@ struct ReadResult {
 /// is reported as a request that delivered nothing, with no error.
 ReadResult ReadStandardInput(unsigned char* buffer, std::size_t size) noexcept;
 
+/// What WriteStandardOutput gives for a request that the OS took without an
+/// error but that moved no byte: no OS has it as an error number. Asking
+/// again could go on for ever, so the request counts as failed.
+inline constexpr std::int32_t kNothingWritten = -1;
+
 /// One write request on standard output for all `size` bytes. Returns 0 once
-/// every byte is out, or the error number of the failure.
+/// every byte is out, the error number of the failure, or kNothingWritten.
 std::int32_t WriteStandardOutput(const unsigned char* bytes,
                                  std::size_t size) noexcept;
 

@@ -33,6 +33,7 @@ constexpr int kError = 2;
 bool IsOpen(int fd) noexcept { return fcntl(fd, F_GETFD) != -1; }
 
 // Every byte goes out: an interrupted call is repeated, a short one continued.
+// A call that moves nothing without an error would be repeated for ever.
 std::int32_t WriteAll(int fd, const void* bytes, std::size_t size) noexcept {
   const auto* next = static_cast<const unsigned char*>(bytes);
   while (size > 0) {
@@ -41,6 +42,7 @@ std::int32_t WriteAll(int fd, const void* bytes, std::size_t size) noexcept {
       if (errno == EINTR) continue;
       return errno;
     }
+    if (written == 0) return kNothingWritten;
     next += written;
     size -= static_cast<std::size_t>(written);
   }

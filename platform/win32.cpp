@@ -61,9 +61,9 @@ std::int32_t WriteStandardOutput(const unsigned char* bytes,
                      nullptr)) {
       return static_cast<std::int32_t>(::GetLastError());
     }
-    // A successful request that moved nothing would never finish; it counts
-    // as having written everything.
-    if (written == 0 || written >= size) break;
+    // A successful request that moved nothing would be repeated for ever.
+    if (written == 0) return kNothingWritten;
+    if (written >= size) break;
     bytes += written;
     size -= written;
   }

@@ -2,6 +2,7 @@
 // deletion, byte for byte.
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <random>
 #include <thread>
@@ -206,6 +207,54 @@ TEST_F(WholeDialogue, LargeTypedRun) {
                              .timeout = std::chrono::seconds(120)});
   EXPECT_TRUE(Completed(run));
   EXPECT_BYTES(run.out, ExpectedRun(values, true, kDeletion).bytes());
+}
+
+// The run's deepest frames fit in a tight stack: the sort, whose working
+// storage could take 24 KiB of frames, keeps it off the stack. 20,000
+// full-range values make the sort go two bytes deep. Where the stack begins
+// moves by up to 8 KiB from run to run, and the loader takes its part before
+// the program's first instruction, so under a small limit a run may die
+// before it starts: it shows no output and is tried again. Every run that
+// starts must complete. The environment is dropped, so that it takes none of
+// the stack; the limit starts at 16 KiB and grows only where nothing starts.
+TEST_F(WholeDialogue, ALargeTypedRunFitsInA16KiBStack) {
+  if (!profile().stack_limit_applies) {
+    GTEST_SKIP() << "a stack limit does not reach the program here";
+  }
+  const std::string program = ReadWholeFile(ProgramFile());
+  if (program.find("__asan_init") != std::string::npos ||
+      program.find("__tsan_init") != std::string::npos) {
+    GTEST_SKIP() << "a sanitizer's runtime needs more stack than the program";
+  }
+  std::mt19937 random(20240602);
+  std::uniform_int_distribution<std::int32_t> full_range(INT32_MIN, INT32_MAX);
+  std::vector<std::int32_t> values(20000);
+  for (std::int32_t& value : values) value = full_range(random);
+  constexpr std::int32_t kDeletion = 777;
+  const std::string input = TypedInput(values, kDeletion);
+  const std::string expected = ExpectedRun(values, true, kDeletion).bytes();
+
+  constexpr int kStartedRuns = 8;
+  constexpr int kTries = 40;
+  int started = 0;
+  for (rlim_t limit = 16 << 10; limit <= 64 << 10 && started == 0;
+       limit += 4 << 10) {
+    SCOPED_TRACE("stack limit " + std::to_string(limit >> 10) + " KiB");
+    for (int tries = 0; tries < kTries && started < kStartedRuns; ++tries) {
+      const RunResult run = RunProgram({.input = input,
+                                        .stdin_kind = Stdin::kFile,
+                                        .stdout_kind = Stdout::kFile,
+                                        .limits = {{RLIMIT_STACK, limit}},
+                                        .unset = {""},
+                                        .timeout = std::chrono::seconds(60)});
+      if (run.signal == SIGSEGV && run.out.empty()) continue;
+      ++started;
+      EXPECT_TRUE(Completed(run));
+      EXPECT_BYTES(run.out, expected);
+      if (HasFailure()) return;
+    }
+  }
+  EXPECT_GT(started, 0) << "the program never started under a stack limit";
 }
 
 // A reader that pauses: the pipe fills, the program's requests wait, and so

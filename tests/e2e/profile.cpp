@@ -25,6 +25,7 @@ constexpr Profile kPosix{
     .interrupt_is_a_signal = true,
     .memory_limits_apply = true,
     .data_limit_applies = false,
+    .stack_limit_applies = true,
     .unobtainable_dimension = 0,
 };
 
@@ -55,6 +56,9 @@ constexpr Profile kWine{
     // start under a limit.
     .memory_limits_apply = false,
     .data_limit_applies = false,
+    // The program's stack is the one its file asks for, which wine maps
+    // itself; a limit before exec only cramps wine's own start.
+    .stack_limit_applies = false,
     // A 32-bit process has no room for a block of 8 + 4 * 536870908 =
     // 2,147,483,640 bytes, the largest that passes the size test.
     .unobtainable_dimension = 536870908,

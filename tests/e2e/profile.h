@@ -33,6 +33,9 @@ struct Profile {
   // An RLIMIT_DATA set before exec limits what the program commits, and
   // leaves it room to start, while memory limits do not apply otherwise.
   bool data_limit_applies;
+  // A stack limit set before exec (RLIMIT_STACK) limits the program's own
+  // stack.
+  bool stack_limit_applies;
   // A dimension whose storage the system can never supply, or 0 for none.
   std::int32_t unobtainable_dimension;
 };

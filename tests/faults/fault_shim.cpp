@@ -9,6 +9,8 @@
 //   FAULT_READ_FAIL=N     the Nth read request on fd 0 fails, reading nothing
 //   FAULT_WRITE_FAIL=N    the Nth write request on fd 1 fails, writing nothing
 //   FAULT_ERRNO=E         the error number of that failure (default EIO)
+//   FAULT_ZERO_WRITE=N    the Nth write request on fd 1 and every later one
+//                         returns 0, writing nothing: a file that takes no more
 //   FAULT_EINTR=1         the first try of every request fails with EINTR
 //   FAULT_SHORT_READ=K    a read delivers at most K bytes
 //   FAULT_SHORT_WRITE=K   a write sends at most K bytes, for real
@@ -33,6 +35,7 @@ struct Settings {
   int log_fd = -1;
   long read_fail = 0;
   long write_fail = 0;
+  long zero_write = 0;
   int fail_errno = EIO;
   bool eintr = false;
   size_t short_read = 0;
@@ -61,6 +64,7 @@ __attribute__((constructor)) void LoadSettings() {
   }
   settings.read_fail = NumberFromEnvironment("FAULT_READ_FAIL");
   settings.write_fail = NumberFromEnvironment("FAULT_WRITE_FAIL");
+  settings.zero_write = NumberFromEnvironment("FAULT_ZERO_WRITE");
   if (getenv("FAULT_ERRNO") != nullptr) {
     settings.fail_errno =
         static_cast<int>(NumberFromEnvironment("FAULT_ERRNO"));
@@ -142,7 +146,9 @@ ssize_t write(int fd, const void* bytes, size_t size) {
     if (settings.short_write > 0 && asked > settings.short_write) {
       asked = settings.short_write;
     }
-    result = syscall(SYS_write, fd, bytes, asked);
+    const bool takes_nothing =
+        settings.zero_write > 0 && writes.requests >= settings.zero_write;
+    result = takes_nothing ? 0 : syscall(SYS_write, fd, bytes, asked);
   }
   return Finish('W', size, result);
 }

@@ -376,6 +376,53 @@ TEST_F(FaultTest, ErrorNumberOfTheFailedRequestNamesTheReport) {
   }
 }
 
+// How many read requests, and how many write requests on stdout, a run made
+// after its write request numbered `n` (from 1).
+std::pair<std::size_t, std::size_t> RequestsAfterWrite(const Outcome& run,
+                                                      std::size_t n) {
+  std::size_t writes = 0;
+  std::pair<std::size_t, std::size_t> after{0, 0};
+  for (const Request& r : run.requests) {
+    if (writes >= n && r.kind == 'R') ++after.first;
+    if (writes >= n && r.kind == 'W') ++after.second;
+    if (r.kind == 'W') ++writes;
+  }
+  return after;
+}
+
+// A write request that moves nothing, with no error, is a failed request
+// and is never asked again: on a file that takes nothing from request n on,
+// the run ends with the report "Disk full." (the program's own 101) at the
+// address a failure of that request reports, and stdout holds what left
+// before it; the report's last send of the held bytes moves nothing either.
+// A shutdown's write that moves nothing ends the run as ever, with status 0.
+TEST_F(FaultTest, AWriteThatMovesNothingIsAFailedRequest) {
+  const Outcome reference = Reference();
+  const std::size_t count = reference.Of('W').size();
+  for (std::size_t n = 1; n <= count; ++n) {
+    SCOPED_TRACE("write request " + std::to_string(n) + " moves nothing");
+    const Outcome run = Run({"ZERO_WRITE=" + std::to_string(n)}, kReferenceInput);
+    EXPECT_BYTES(run.out, reference.out.substr(0, (n - 1) * kBlock));
+    const auto [reads_after, writes_after] = RequestsAfterWrite(run, n);
+    EXPECT_EQ(reads_after, 0u);
+    if (n == count) {
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(writes_after, 0u);
+      continue;
+    }
+    EXPECT_EQ(run.status, 1);
+    ExpectReport(run.err, "Disk full.");
+    EXPECT_TRUE(run.ReportComesLast());
+    EXPECT_LE(writes_after, 1u) << "the failed request was asked again";
+    const Outcome failed = Run({"WRITE_FAIL=" + std::to_string(n)}, kReferenceInput);
+    const auto report = support::ParseReport(run.err);
+    const auto failed_report = support::ParseReport(failed.err);
+    ASSERT_TRUE(report && failed_report);
+    EXPECT_EQ(report->address, failed_report->address);
+  }
+}
+
 // Interrupted and partial requests are the ordinary life of a descriptor: the
 // program retries and goes on, and the dialogue comes out byte for byte.
 TEST_F(FaultTest, InterruptedAndShortRequestsLeaveTheDialogueUnchanged) {
@@ -518,6 +565,38 @@ TEST_F(WriterTest, AWriterThreadChangesNoRequestAndNoFailure) {
   }
 }
 
+
+// A write that moves nothing, made by the writer thread, ends the run as the
+// same request made by the run itself: "Disk full.", and stdout holds what
+// left before it. The first of the writer's requests, and its last before a
+// read request, move nothing in turn.
+TEST_F(WriterTest, AWriteThatMovesNothingFailsTheSameOnTheWriter) {
+  if (!HasTwoProcessors()) {
+    GTEST_SKIP() << "one processor: the program never starts its writer here";
+  }
+  const std::string input = StreamedInput();
+  const Outcome reference = Run({}, input);
+  std::vector<std::size_t> chosen;  // write request numbers, from 1
+  std::size_t writes = 0;
+  for (std::size_t i = 0; i < reference.requests.size(); ++i) {
+    const Request& r = reference.requests[i];
+    if (r.kind != 'W') continue;
+    ++writes;
+    const bool next_is_read = i + 1 < reference.requests.size() &&
+                              reference.requests[i + 1].kind == 'R';
+    if (r.thread == 'o' && (chosen.empty() || next_is_read)) chosen.push_back(writes);
+  }
+  ASSERT_GE(chosen.size(), 2u) << "the dialogue is too small for the writer";
+  for (const std::size_t n : {chosen.front(), chosen.back()}) {
+    SCOPED_TRACE("write request " + std::to_string(n) + " moves nothing");
+    const Outcome run =
+        ExpectTheSameWithAndWithoutWriter({"ZERO_WRITE=" + std::to_string(n)}, input);
+    EXPECT_EQ(run.status, 1);
+    ExpectReport(run.err, "Disk full.");
+    EXPECT_BYTES(run.out, reference.out.substr(0, (n - 1) * kBlock));
+    EXPECT_EQ(RequestsAfterWrite(run, n).first, 0u) << "read after the failure";
+  }
+}
 
 // The failure address of a report.
 std::uint32_t ReportedAddress(const std::string& err) {

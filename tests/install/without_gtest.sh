@@ -1,18 +1,35 @@
 #!/bin/sh
-# The first command a newcomer runs, on a machine without GoogleTest:
-# configuring says in one line that the tests are off and why, the build
-# gives the program, and the program runs. With the tests asked for
-# (ARRAYS_BUILD_TESTS=ON, as tests/check does) configuring fails instead.
+# The first command a newcomer runs, on a machine without GoogleTest and
+# without gzip: configuring says in one line that the tests are off and why,
+# and in one line that installing needs gzip; the build gives the program,
+# and the program runs; installing stops and names gzip. With the tests asked
+# for (ARRAYS_BUILD_TESTS=ON, as tests/check does) configuring fails instead.
 # CMAKE_DISABLE_FIND_PACKAGE_GTest makes CMake behave as if GoogleTest were
-# not installed.
+# not installed. gzip is hidden: PATH becomes a folder of links to every
+# program on PATH but gzip, and CMake looks for programs on PATH alone.
 # Usage: without_gtest.sh CMAKE GENERATOR CXX_COMPILER SOURCE_DIR SCRATCH_DIR
 set -eu
 cmake=$1 generator=$2 cxx=$3 source=$4 scratch=$5
 . "$(dirname "$0")/dialogue.sh"
 
-rm -rf "$scratch" && mkdir -p "$scratch"
+rm -rf "$scratch" && mkdir -p "$scratch/bin"
+hidden=$scratch/bin
+saved_ifs=$IFS
+IFS=:
+for dir in $PATH; do
+  for tool in "$dir"/*; do
+    name=${tool##*/}
+    if [ "$name" != gzip ] && [ -x "$tool" ] && [ ! -e "$hidden/$name" ]; then
+      ln -s "$tool" "$hidden/$name"
+    fi
+  done
+done
+IFS=$saved_ifs
+! PATH=$hidden command -v gzip >/dev/null || fail "gzip is still on PATH"
+
 configure() {
-  "$cmake" -G "$generator" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+  PATH=$hidden "$cmake" -G "$generator" -DCMAKE_CXX_COMPILER="$cxx" \
+    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF \
     -S "$source" "$@"
 }
 
@@ -23,16 +40,25 @@ configure -B "$build" >"$scratch/configure.log" 2>&1 ||
 said=$(grep -v -F "$scratch" "$scratch/configure.log" | grep -i -E 'gtest|googletest' || :)
 want='-- Tests off: GoogleTest not found (Debian package libgtest-dev); building the program only'
 [ "$said" = "$want" ] || { cat "$scratch/configure.log" >&2; fail "configure said '$said', want the one line '$want'"; }
+said=$(grep -i 'gzip' "$scratch/configure.log" || :)
+want='-- gzip not found (Debian package gzip): installing and packaging need it, building the program does not'
+[ "$said" = "$want" ] || { cat "$scratch/configure.log" >&2; fail "configure said '$said', want the one line '$want'"; }
 ! grep -q -i 'warning' "$scratch/configure.log" || { cat "$scratch/configure.log" >&2; fail "configure warns"; }
 
-"$cmake" --build "$build" --parallel 2 >"$scratch/build.log" 2>&1 ||
-  { cat "$scratch/build.log" >&2; fail "the build without GoogleTest failed"; }
+PATH=$hidden "$cmake" --build "$build" --parallel 2 >"$scratch/build.log" 2>&1 ||
+  { cat "$scratch/build.log" >&2; fail "the build without GoogleTest and gzip failed"; }
 [ ! -e "$build/tests" ] || fail "the tests were configured all the same"
 check_dialogue "$build/arrays" "$scratch"
+
+status=0
+PATH=$hidden "$cmake" --install "$build" --prefix "$scratch/root" >"$scratch/install.log" 2>&1 || status=$?
+[ "$status" -ne 0 ] || fail "installing without gzip succeeded"
+grep -q 'Installing needs gzip' "$scratch/install.log" ||
+  { cat "$scratch/install.log" >&2; fail "the failed install does not name gzip"; }
 
 status=0
 configure -B "$scratch/required" -DARRAYS_BUILD_TESTS=ON >"$scratch/required.log" 2>&1 || status=$?
 [ "$status" -ne 0 ] || fail "ARRAYS_BUILD_TESTS=ON configured without GoogleTest"
 grep -q 'GTest' "$scratch/required.log" ||
   { cat "$scratch/required.log" >&2; fail "the failure with ARRAYS_BUILD_TESTS=ON does not name GTest"; }
-echo "PASS: without GoogleTest the program builds and runs, and ARRAYS_BUILD_TESTS=ON fails"
+echo "PASS: without GoogleTest and gzip the program builds and runs, installing names gzip, and ARRAYS_BUILD_TESTS=ON fails"
