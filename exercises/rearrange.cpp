@@ -14,12 +14,83 @@ constexpr std::size_t kDigitValues = 256;
 constexpr std::ptrdiff_t kSmallRange = 64;  // below this, a comparison sort
 constexpr std::uint32_t kSignBit = 0x80000000;
 
-// The byte at kShift of the value's unsigned rank (the sign bit flipped, so
-// that unsigned order is signed order).
+// The value's unsigned rank: the sign bit flipped, so that unsigned order is
+// signed order.
+std::uint32_t Rank(std::int32_t value) noexcept {
+  return static_cast<std::uint32_t>(value) ^ kSignBit;
+}
+
+// The byte at kShift of the value's rank.
 template <int kShift>
 unsigned DigitAt(std::int32_t value) noexcept {
-  return ((static_cast<std::uint32_t>(value) ^ kSignBit) >> kShift) & 0xFFu;
+  return (Rank(value) >> kShift) & 0xFFu;
 }
+
+// ---- Values of a small range: counted ----
+//
+// Where the values span fewer than kCountedRange, each value's count is
+// taken in one pass and the values are written out in order in a second:
+// the generated fill's values 0..9999 sort so in 3 ns an element, against
+// 13 for the radix sort below (10^7 values, 2-core build machine).
+constexpr std::uint32_t kCountedRange = 1u << 16;
+std::uint32_t value_counts[kCountedRange];  // touched only as far as the range
+
+bool SortByCounting(std::int32_t* first, std::int32_t* last) {
+  const auto [low, high] = std::minmax_element(first, last);
+  const std::uint32_t base = Rank(*low);
+  const std::uint32_t range = Rank(*high) - base;
+  if (range >= kCountedRange) return false;
+  std::fill_n(value_counts, range + 1, 0u);
+  for (const std::int32_t* at = first; at != last; ++at) {
+    ++value_counts[Rank(*at) - base];
+  }
+  std::int32_t* out = first;
+  for (std::uint32_t offset = 0; offset <= range; ++offset) {
+    const auto value = static_cast<std::int32_t>((base + offset) ^ kSignBit);
+    out = std::fill_n(out, value_counts[offset], value);
+  }
+  return true;
+}
+
+// ---- Buckets that fit aside: least significant digit first ----
+//
+// A bucket whose elements agree in every bit above the lowest `bits`, and
+// that fits in the scratch area, is sorted by those bits, twelve at a time
+// from the lowest, each pass a stable move between the bucket and the
+// scratch area: at 10^7 full-range values, one in-place pass on the top byte
+// and then this for each bucket (of about 39,000) takes 12 ns an element,
+// against 37 for in-place passes all the way (2-core build machine).
+constexpr std::size_t kScratchElements = std::size_t{1} << 18;  // 1 MiB
+constexpr unsigned kLowDigitBits = 12;
+constexpr std::size_t kLowDigitValues = std::size_t{1} << kLowDigitBits;
+std::int32_t scratch[kScratchElements];  // touched only as far as a bucket
+std::uint32_t low_digit_counts[kLowDigitValues];
+
+void SortByLowBits(std::int32_t* first, std::int32_t* last, unsigned bits) {
+  const auto size = static_cast<std::size_t>(last - first);
+  std::int32_t* from = first;
+  std::int32_t* to = scratch;
+  for (unsigned shift = 0; shift < bits; shift += kLowDigitBits) {
+    const auto digit = [shift](std::int32_t value) {
+      return (static_cast<std::uint32_t>(value) >> shift) & (kLowDigitValues - 1);
+    };
+    std::fill_n(low_digit_counts, kLowDigitValues, 0u);
+    for (std::size_t i = 0; i < size; ++i) ++low_digit_counts[digit(from[i])];
+    std::uint32_t start = 0;
+    for (std::uint32_t& count : low_digit_counts) {
+      const std::uint32_t bucket = count;
+      count = start;
+      start += bucket;
+    }
+    for (std::size_t i = 0; i < size; ++i) {
+      to[low_digit_counts[digit(from[i])]++] = from[i];
+    }
+    std::swap(from, to);
+  }
+  if (from != first) std::copy(from, from + size, first);
+}
+
+// ---- The rest: in place, most significant digit first ----
 
 // The working storage of one level of the sort: the digit counts, then where
 // each bucket's unfilled part begins and where the bucket ends. It lives in
@@ -37,7 +108,8 @@ Level levels[kTopShift / 8 + 1];
 
 // In-place most-significant-digit radix sort, a byte at a time: each pass
 // counts the digits, swaps every element straight into its digit's bucket,
-// then sorts the buckets by the next byte. No second copy of the array.
+// then sorts the buckets by the next byte, or by all their lower bits where
+// they fit aside. No second copy of the array.
 // One copy for each byte position, whose shift and area are constants there:
 // with the shift an argument, sorting 10^7 full-range values took 13 % more
 // time (median 412 against 364 ms of CPU time, 36 runs each).
@@ -45,6 +117,12 @@ template <int kShift>
 void SortFromDigit(std::int32_t* first, std::int32_t* last) {
   if (last - first < kSmallRange) {
     std::sort(first, last);
+    return;
+  }
+  // Below the top byte, the elements agree in every bit above kShift + 8.
+  if (kShift < kTopShift &&
+      static_cast<std::size_t>(last - first) <= kScratchElements) {
+    SortByLowBits(first, last, kShift + 8);
     return;
   }
   Level& level = levels[(kTopShift - kShift) / 8];
@@ -90,7 +168,10 @@ void SortFromDigit(std::int32_t* first, std::int32_t* last) {
 }  // namespace
 
 void SortIntegers(std::int32_t* elements, std::int32_t count) {
-  SortFromDigit<kTopShift>(elements, elements + count);
+  if (count < 2) return;
+  if (!SortByCounting(elements, elements + count)) {
+    SortFromDigit<kTopShift>(elements, elements + count);
+  }
 }
 
 // Integers that compare equal are indistinguishable, so any correct sort

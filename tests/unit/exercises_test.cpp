@@ -101,22 +101,37 @@ namespace {
 TEST(SortIntegers, AgreesWithAComparisonSort) {
   std::uint32_t state = 12345;
   auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+  // Values are base + (random & mask), in wrapping arithmetic; with
+  // `extremes` the first two are the least and the greatest int32.
   const struct {
     const char* name;
     std::size_t size;
-    std::uint32_t mask;  // narrows the values: duplicates and shared bytes
+    std::uint32_t base;
+    std::uint32_t mask;
+    bool extremes;
   } cases[] = {
-      {"empty", 0, ~0u},         {"one", 1, ~0u},
-      {"small", 200, ~0u},       {"full range", 100000, ~0u},
-      {"few values", 100000, 0x7}, {"shared high bytes", 100000, 0x800000FF},
+      {"empty", 0, 0, ~0u, false},
+      {"one", 1, 0, ~0u, false},
+      {"small", 200, 0, ~0u, true},
+      {"full range", 100000, 0, ~0u, true},
+      {"few values", 100000, 0, 0x7, true},
+      {"shared high bytes", 100000, 0, 0x800000FF, true},
+      // Counted: a range of at most 65536 values, negative ones too.
+      {"few values, counted", 100000, 0u - 3u, 0x7, false},
+      {"the widest range counted", 100000, 0u - 30000u, 0xFFFF, false},
+      {"just too wide to count", 100000, 0u - 30000u, 0x1FFFF, false},
+      // Buckets larger than the scratch area, sorted in place a byte
+      // further down before their lower bits.
+      {"one top byte, 600000 values", 600000, 0x12000000, 0x00FFFFFF, true},
+      {"two top bytes, 600000 values", 600000, 0x12340000, 0x0000FFFF, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::int32_t> values(c.size);
     for (std::int32_t& value : values) {
-      value = static_cast<std::int32_t>(next() & c.mask);
+      value = static_cast<std::int32_t>(c.base + (next() & c.mask));
     }
-    if (c.size > 2) {
+    if (c.extremes) {
       values[0] = INT32_MIN;
       values[1] = INT32_MAX;
     }
