@@ -54,36 +54,43 @@ bool SortByCounting(std::int32_t* first, std::int32_t* last) {
 
 // ---- Buckets that fit aside: least significant digit first ----
 //
-// A bucket whose elements agree in every bit above the lowest `bits`, and
-// that fits in the scratch area, is sorted by those bits, twelve at a time
-// from the lowest, each pass a stable move between the bucket and the
-// scratch area: at 10^7 full-range values, one in-place pass on the top byte
-// and then this for each bucket (of about 39,000) takes 12 ns an element,
-// against 37 for in-place passes all the way (2-core build machine).
+// A bucket whose elements agree in every bit above the lowest `bits` (8, 16
+// or 24), and that fits in the scratch area, is sorted by those bits a byte
+// at a time from the lowest, each pass a stable move between the bucket and
+// the scratch area, with the counts of every pass taken in one look: at 10^7
+// full-range values, one in-place pass on the top byte and then this for
+// each bucket takes ... ns an element, against ... for in-place passes all
+// the way (bench/sort.cpp).
 constexpr std::size_t kScratchElements = std::size_t{1} << 18;  // 1 MiB
-constexpr unsigned kLowDigitBits = 12;
-constexpr std::size_t kLowDigitValues = std::size_t{1} << kLowDigitBits;
 std::int32_t scratch[kScratchElements];  // touched only as far as a bucket
-std::uint32_t low_digit_counts[kLowDigitValues];
+std::uint32_t low_digit_counts[3][kDigitValues];
 
-void SortByLowBits(std::int32_t* first, std::int32_t* last, unsigned bits) {
+void SortByLowBits(std::int32_t* first, std::int32_t* last, int bits) {
   const auto size = static_cast<std::size_t>(last - first);
+  const int passes = bits / 8;
+  for (int pass = 0; pass < passes; ++pass) {
+    std::fill_n(low_digit_counts[pass], kDigitValues, 0u);
+  }
+  for (const std::int32_t* at = first; at != last; ++at) {
+    const auto value = static_cast<std::uint32_t>(*at);
+    for (int pass = 0; pass < passes; ++pass) {
+      ++low_digit_counts[pass][(value >> (8 * pass)) & 0xFFu];
+    }
+  }
   std::int32_t* from = first;
   std::int32_t* to = scratch;
-  for (unsigned shift = 0; shift < bits; shift += kLowDigitBits) {
-    const auto digit = [shift](std::int32_t value) {
-      return (static_cast<std::uint32_t>(value) >> shift) & (kLowDigitValues - 1);
-    };
-    std::fill_n(low_digit_counts, kLowDigitValues, 0u);
-    for (std::size_t i = 0; i < size; ++i) ++low_digit_counts[digit(from[i])];
+  for (int pass = 0; pass < passes; ++pass) {
+    std::uint32_t (&counts)[kDigitValues] = low_digit_counts[pass];
     std::uint32_t start = 0;
-    for (std::uint32_t& count : low_digit_counts) {
+    for (std::uint32_t& count : counts) {
       const std::uint32_t bucket = count;
       count = start;
       start += bucket;
     }
+    const int shift = 8 * pass;
     for (std::size_t i = 0; i < size; ++i) {
-      to[low_digit_counts[digit(from[i])]++] = from[i];
+      const std::int32_t value = from[i];
+      to[counts[(static_cast<std::uint32_t>(value) >> shift) & 0xFFu]++] = value;
     }
     std::swap(from, to);
   }
