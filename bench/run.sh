@@ -13,12 +13,15 @@
 #                             standard input from memory, drops the output
 #                             and makes every request cost C ns (default real)
 #     --cpus 1,2              processors the runs may use (default 1,2)
-#     --variants V,V...       builds of the program (default shipped):
+#     --variants V,V...       builds of the program (default shipped), each
+#                             KIND or KIND@REV, REV a git revision of this
+#                             repository to build instead of the work tree:
 #                               shipped     as the README builds it, Release
-#                               no-writer   the writer thread compiled out
 #                               lto         linked with link-time optimisation
-#                               NAME=VALUE  a copy of the sources whose
-#                                           constant NAME has the value VALUE
+#                               no-writer   for revisions that had a writer
+#                                           thread: without it
+#                               NAME=VALUE  the sources with the constant
+#                                           NAME set to VALUE
 #
 # Each case runs the program and the floor in turn, BENCH_RUNS times each
 # (3 by default), and the best wall time of each counts, so that a slow spell
@@ -67,23 +70,31 @@ c++ -std=c++20 -O2 -I"$root" -shared -fPIC -o "$tools/request_cost.so" \
 
 # build VARIANT: builds the program as VARIANT and prints its path.
 build() {
-  local variant=$1 source=$root dir args=()
+  local variant=$1 kind=${1%%@*} rev="" source=$root dir args=()
+  [ "$kind" = "$variant" ] || rev=${variant#*@}
   dir="$work/$(printf '%s' "$variant" | tr -c 'A-Za-z0-9_-' '_')"
-  case $variant in
+  if [ -n "$rev" ] || [[ $kind == *=* ]]; then
+    # A copy of the sources: the revision's, or the work tree's.
+    source="$dir/src"
+    rm -rf "$source"
+    mkdir -p "$source"
+    if [ -n "$rev" ]; then
+      git -C "$root" archive "$rev" | tar -x -C "$source"
+    else
+      (cd "$root" && tar cf - --exclude='./build*' --exclude=./.git .) | tar -x -C "$source"
+    fi
+  fi
+  case $kind in
     shipped) ;;
-    no-writer) args=(-DARRAYS_BENCH_NO_WRITER=ON) ;;
     lto) args=(-DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON) ;;
+    no-writer) args=(-DARRAYS_BENCH_NO_WRITER=ON) ;;
     *=*)
-      local name=${variant%%=*} value=${variant#*=} file
-      file=$(grep -rlE "constexpr [^=]*\b$name = " "$root"/console "$root"/exercises \
-             "$root"/driver "$root"/platform | head -1) || true
+      local name=${kind%%=*} value=${kind#*=} file
+      file=$(grep -rlE "constexpr [^=]*\b$name = " "$source"/console "$source"/exercises \
+             "$source"/driver "$source"/platform | head -1) || true
       [ -n "$file" ] || { echo "bench: no constant $name in the sources" >&2; exit 2; }
-      source="$dir/src"
-      rm -rf "$source"
-      mkdir -p "$source"
-      (cd "$root" && tar cf - --exclude='./build*' --exclude=./.git .) | (cd "$source" && tar xf -)
-      sed -i -E "s/(constexpr [^=]*\b$name = )[^;]*;/\1$value;/" "$source/${file#"$root"/}"
-      grep -qE "constexpr [^=]*\b$name = $value;" "$source/${file#"$root"/}" ||
+      sed -i -E "s/(constexpr [^=]*\b$name = )[^;]*;/\1$value;/" "$file"
+      grep -qE "constexpr [^=]*\b$name = $value;" "$file" ||
         { echo "bench: could not set $name" >&2; exit 2; }
       ;;
     *) echo "bench: unknown variant $variant" >&2; exit 2 ;;
