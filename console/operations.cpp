@@ -11,8 +11,8 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-// Every operation writes less than one block: a line that may fill the
-// block is made aside in a buffer of that size (streams.cpp).
+// Every operation writes less than one block, so it fills at most one: the
+// output handed to the writer keeps one note for each block (streams.cpp).
 static_assert(kLongestMessage + kMaxDecimalSize + kLineEnd.size() <
               kStreamBufferSize);
 
@@ -20,9 +20,11 @@ static_assert(kLongestMessage + kMaxDecimalSize + kLineEnd.size() <
 // placed just after the operation's call in its caller, so two calls of one
 // operation are told apart.
 void Check(const void* failure_address) {
-  if (!CodeRecorded()) [[likely]] return;
-  failures::SignalFailure(failures::FailureKind::kInOut, failure_address,
-                          TakeRecordedCode());
+  if (!CheckPending()) [[likely]] return;
+  if (const IoFailure failure = EndOperation(failure_address)) {
+    failures::SignalFailure(failures::FailureKind::kInOut, failure.address,
+                            failure.code);
+  }
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "console/streams.h"
 
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <span>
 
 #include "console/number.h"
+#include "console/writer.h"
 #include "platform/platform.h"
 
 namespace console {
@@ -34,38 +36,120 @@ struct InputStream {
 // ---- Output ----
 //
 // The output stream's buffer is a 128-byte block that the run fills and that
-// leaves, with one write request, the moment it is full.
+// leaves, with one write request, the moment it is full. On a pipe or a file
+// with more than one processor to run on, a writer thread may make those
+// requests instead (writer.h): once kStreamAfter blocks have left since the
+// last read request, and most of the requests timed on the way cost at least
+// kWriterPaysFrom, the writer starts, and from then on the run hands it every
+// full block and goes on at once. Before each read request the run waits
+// until the writer has written every block handed over, so that nothing is
+// read after a request that fails.
+//
+// The requests stay the same, and so do their failures. Without the writer,
+// a request fails within the operation whose append filled its block: the
+// rest of that append is lost, the operation's later appends go into the
+// emptied buffer, and the operation's check ends the run, whose report first
+// sends what the buffer holds. With the writer, the run learns of the failure
+// later, so it keeps for each block handed over a note of the operation that
+// filled it: its failure address and where, in the next block, the bytes of
+// its later appends lie (an operation writes less than one block, so it fills
+// at most one). When the writer fails, the run ends as that operation's check
+// would have ended it, and those bytes are what the buffer holds.
+//
+// The notes and the slots a failure needs stay put: the writer never takes
+// the block after one that failed, so the run, which waits for a slot to be
+// written before it fills it again, stays less than a full ring ahead of the
+// failed block, and neither that block's note nor the next block (the one
+// holding the tail) is ever overwritten.
+
+enum class OutputState : std::uint8_t {
+  kClosed,       // not open: at start, after a failed opening, after shutdown
+  kDirect,       // the run sends each full block, and may yet start the writer
+  kDirectOnly,   // the run sends each full block for the rest of the run
+  kHandingOver,  // full blocks go to the writer
+  kLost,         // the writer has failed: appends are dropped until the check
+};
 
 struct OutputStream {
-  bool open;
+  OutputState state;
   bool console;
+  unsigned char* buffer;  // `own`, or once the writer has started its slot
   std::size_t held;
-  unsigned char buffer[kStreamBufferSize];
+  std::uint32_t since_read;     // blocks sent since the last read request
+  std::uint32_t slow_requests;  // of those timed, the ones that cost enough
+  std::uint64_t filling;        // the index of the block in `buffer`
+  unsigned char own[kStreamBufferSize];
+};
+
+// The writer pays where the run writes this much between two reads: its
+// start and every wait for it cost little beside the requests it takes over.
+// Where output and input alternate, block by block as in a typed fill, the
+// run writes its blocks itself: handing them over would only add the wait.
+constexpr std::uint32_t kStreamAfter = 128;  // blocks: 16 KiB
+// The last kTimedRequests of those blocks are timed. The writer pays where a
+// request costs more than handing a block over, which takes the two
+// processors passing the block's cache lines between them.
+constexpr std::uint32_t kTimedRequests = 32;
+constexpr std::int64_t kWriterPaysFrom = 500;  // ns per request
+#if defined(ARRAYS_BENCH_NO_WRITER)
+constexpr bool kWriterBuilt = false;  // a benchmark's build, for comparison
+#else
+constexpr bool kWriterBuilt = true;
+#endif
+
+// What the run keeps of the operation in progress, and of the operation
+// that filled each block handed over.
+struct Operation {
+  bool filled_block;       // one of its appends filled a block
+  std::uint64_t block;     // that block
+  std::size_t tail_begin;  // where, in the next block, its later appends begin
+};
+
+struct BlockNote {
+  const void* address;     // the failure address of the operation that filled it
+  std::uint8_t tail_begin;
+  std::uint8_t tail_end;
 };
 
 OutputStream output;
+Operation operation;
+BlockNote* notes = nullptr;  // one for each slot of the writer's ring
 InputStream input;
 failures::IoCode recorded;
+
+void UpdateCheckPending() noexcept {
+  detail::check_pending = recorded.number != 0 ||
+                          output.state == OutputState::kHandingOver ||
+                          output.state == OutputState::kLost;
+}
+
+bool Accepting(OutputState state) noexcept {
+  return state == OutputState::kDirect || state == OutputState::kDirectOnly ||
+         state == OutputState::kHandingOver;
+}
+
+bool WriterRunning() noexcept {
+  return output.state == OutputState::kHandingOver ||
+         output.state == OutputState::kLost;
+}
 
 // The program's own codes are those the I/O message table was made for.
 void RecordOwnCode(std::int32_t code) noexcept {
   recorded = {code, true};
-  detail::code_recorded = true;
+  detail::check_pending = true;
 }
 
 void RecordOsError(std::int32_t error) noexcept {
   recorded = {error, platform::ErrorNumbersHaveTableTexts()};
-  detail::code_recorded = true;
+  detail::check_pending = true;
 }
 
-// A write request that moved nothing has no error number of its own: it is
-// the program's code for a full disk.
-void RecordWriteFailure(std::int32_t error) noexcept {
-  if (error == platform::kNothingWritten) {
-    RecordOwnCode(kDiskFull);
-  } else {
-    RecordOsError(error);
-  }
+// The code of a failed write request, made by the run or by the writer. A
+// request that moved nothing has no error number of the OS's; it is the
+// program's own 101, "Disk full" on every platform: the output took no more.
+failures::IoCode WriteFailureCode(std::int32_t error) noexcept {
+  if (error == platform::kNothingWritten) return {kDiskFull, true};
+  return {error, platform::ErrorNumbersHaveTableTexts()};
 }
 
 bool OpenOutput() noexcept {
@@ -75,9 +159,15 @@ bool OpenOutput() noexcept {
     RecordOwnCode(kOutputUnavailable);
     return false;
   }
-  output.open = true;
+  output = OutputStream{};
   output.console = kind == platform::OutputKind::kCharacterDevice;
-  output.held = 0;
+  // On a console every operation's bytes leave before it returns, and one
+  // processor has nobody to hand blocks to.
+  output.state =
+      !kWriterBuilt || output.console || platform::UsableProcessors() < 2
+          ? OutputState::kDirectOnly
+          : OutputState::kDirect;
+  output.buffer = output.own;
   return true;
 }
 
@@ -88,9 +178,57 @@ bool SendHeld() noexcept {
       platform::WriteStandardOutput(output.buffer, output.held);
   output.held = 0;
   if (error != 0) {
-    RecordWriteFailure(error);
+    recorded = WriteFailureCode(error);
     return false;
   }
+  return true;
+}
+
+// Starts the writer; the next block is the first one it takes.
+void StartWriter() noexcept {
+  notes = static_cast<BlockNote*>(
+      std::calloc(writer::kRingBlocks, sizeof(BlockNote)));
+  if (notes == nullptr || !writer::Start()) {
+    std::free(notes);
+    notes = nullptr;
+    output.state = OutputState::kDirectOnly;
+    return;
+  }
+  output.state = OutputState::kHandingOver;
+  output.filling = 0;
+  output.buffer = writer::Slot(0);
+  detail::check_pending = true;
+}
+
+// The run sends a full block itself. Near the end of a long stretch without
+// reading, it times its requests, and starts the writer if they are slow.
+bool SendFullBlockItself() noexcept {
+  if (output.state == OutputState::kDirectOnly ||
+      ++output.since_read <= kStreamAfter - kTimedRequests ||
+      output.since_read > kStreamAfter) {
+    return SendHeld();
+  }
+  const std::int64_t start = platform::Nanoseconds();
+  if (!SendHeld()) return false;
+  if (platform::Nanoseconds() - start >= kWriterPaysFrom) ++output.slow_requests;
+  if (output.since_read == kStreamAfter &&
+      output.slow_requests * 2 > kTimedRequests) {
+    StartWriter();
+  }
+  return true;
+}
+
+// A full buffer leaves: written at once, or handed over. False when the rest
+// of the append is lost.
+bool SendFullBlock() noexcept {
+  if (output.state != OutputState::kHandingOver) return SendFullBlockItself();
+  operation = {true, output.filling, 0};
+  if (!writer::HandOver(output.filling)) {
+    output.state = OutputState::kLost;
+    return false;
+  }
+  output.buffer = writer::Slot(++output.filling);
+  output.held = 0;
   return true;
 }
 
@@ -136,7 +274,8 @@ constexpr std::size_t kShortCopy = 64;
 // go in.
 void AppendPieces(const unsigned char* bytes, const std::size_t* ends,
                   std::size_t count) noexcept {
-  if (!output.open && !OpenOutput()) return;
+  if (output.state == OutputState::kClosed && !OpenOutput()) return;
+  if (output.state == OutputState::kLost) return;
   const std::size_t size = ends[count - 1];
   std::size_t at = 0;
   std::size_t piece = 0;
@@ -146,7 +285,13 @@ void AppendPieces(const unsigned char* bytes, const std::size_t* ends,
     output.held = kStreamBufferSize;
     at += room;
     while (ends[piece] < at) ++piece;  // the piece whose byte filled the block
-    if (!SendHeld()) at = ends[piece];
+    if (!SendFullBlock()) {
+      if (output.state == OutputState::kLost) return;
+      at = ends[piece];
+    } else if (output.state == OutputState::kHandingOver) {
+      // The operation's later pieces begin here in the next block.
+      operation.tail_begin = ends[piece] - at;
+    }
   }
   Copy(output.buffer + output.held, bytes + at, size - at);
   output.held += size - at;
@@ -155,7 +300,20 @@ void AppendPieces(const unsigned char* bytes, const std::size_t* ends,
 // Whether `size` more bytes fit in the buffer without filling it: then they
 // go straight in, and no block leaves.
 bool Fits(std::size_t size) noexcept {
-  return output.open && size < kStreamBufferSize - output.held;
+  return Accepting(output.state) && size < kStreamBufferSize - output.held;
+}
+
+// Stops the writer and returns its failure, if any: the run then holds what
+// it would have held had it written that block itself.
+IoFailure StopWriter() noexcept {
+  const writer::Failure failure = writer::Stop();
+  output.state = OutputState::kDirectOnly;
+  UpdateCheckPending();
+  if (failure.error == 0) return {};
+  const BlockNote& note = notes[failure.block % writer::kRingBlocks];
+  output.buffer = writer::Slot(failure.block + 1) + note.tail_begin;
+  output.held = note.tail_end - note.tail_begin;
+  return {WriteFailureCode(failure.error), note.address};
 }
 
 // ---- Input ----
@@ -175,6 +333,11 @@ bool OpenInput() noexcept {
 // or after a failure, which is recorded and leaves the next take to ask
 // again.
 bool Refill() noexcept {
+  // No reading ahead of the output: every block handed over has left before
+  // the run asks for more input, and after a failed one it asks for none.
+  if (WriterRunning() && !writer::Settle()) return false;
+  output.since_read = 0;
+  output.slow_requests = 0;
   const platform::ReadResult result =
       platform::ReadStandardInput(input.buffer, kStreamBufferSize);
   if (result.error != 0) {
@@ -359,13 +522,13 @@ struct LineEnds {
 }  // namespace
 
 namespace detail {
-bool code_recorded = false;
+bool check_pending = false;
 }  // namespace detail
 
 failures::IoCode TakeRecordedCode() noexcept {
   const failures::IoCode code = recorded;
   recorded = {};
-  detail::code_recorded = false;
+  UpdateCheckPending();
   return code;
 }
 
@@ -404,11 +567,36 @@ void AppendLabelledLine(std::string_view text, std::int32_t value) noexcept {
 }
 
 void Push() noexcept {
-  if (output.open && output.console && output.held > 0) SendHeld();
+  if (output.console && output.held > 0 && Accepting(output.state)) SendHeld();
 }
 
 void SendHeldOutput() noexcept {
-  if (output.open && output.held > 0) SendHeld();
+  if (WriterRunning()) StopWriter();
+  if (output.state != OutputState::kClosed && output.held > 0) SendHeld();
+}
+
+IoFailure EndOperation(const void* address) noexcept {
+  if (WriterRunning()) {
+    if (operation.filled_block) {
+      notes[operation.block % writer::kRingBlocks] = {
+          address, static_cast<std::uint8_t>(operation.tail_begin),
+          static_cast<std::uint8_t>(output.held)};
+      operation.filled_block = false;
+    }
+    // A failure of the output handed over came first: it is the failure of
+    // the operation that filled the block. So it is for a failure of this
+    // operation's own, once the output before it has been written.
+    if (output.state == OutputState::kLost || writer::Failed() ||
+        recorded.number != 0) {
+      if (const IoFailure failure = StopWriter()) return failure;
+    }
+  }
+  if (recorded.number == 0) [[likely]] return {};
+  return {TakeRecordedCode(), address};
+}
+
+IoFailure AwaitOutput() noexcept {
+  return WriterRunning() ? StopWriter() : IoFailure{};
 }
 
 std::int32_t ReadNumber() noexcept {
@@ -442,11 +630,16 @@ void SkipLine() noexcept {
 }
 
 void CloseStreams() noexcept {
-  if (output.open && output.held > 0) {
+  if (WriterRunning()) StopWriter();
+  if (output.state != OutputState::kClosed && output.held > 0) {
     platform::WriteStandardOutput(output.buffer, output.held);
   }
   output = OutputStream{};
   input = InputStream{};
+  writer::Release();
+  std::free(notes);
+  notes = nullptr;
+  UpdateCheckPending();
 }
 
 }  // namespace console

@@ -21,8 +21,8 @@ inline constexpr std::int32_t kInvalidNumber = 106;
 /// A write request that moved nothing: "Disk full" in the message table.
 inline constexpr std::int32_t kDiskFull = 101;
 
-/// Returns the recorded code (0 while nothing has failed), with whether the
-/// I/O message table speaks of it, and sets it back to 0.
+/// Returns the recorded code, with whether the I/O message table speaks of
+/// it, and sets it back to 0.
 failures::IoCode TakeRecordedCode() noexcept;
 
 /// What the three writing operations append to the output stream, opening it
@@ -39,14 +39,33 @@ void Push() noexcept;
 /// Sends whatever the buffer holds, whatever kind of stream it is.
 void SendHeldOutput() noexcept;
 
+/// A failure to raise: its code, and the failure address of the operation
+/// it belongs to.
+struct IoFailure {
+  failures::IoCode code;
+  const void* address = nullptr;
+  explicit operator bool() const noexcept { return code.number != 0; }
+};
+
 namespace detail {
-/// Whether a code has been recorded (kept by streams.cpp, read inline).
-extern bool code_recorded;
+/// Set while the end of an operation needs a look: a code has been recorded,
+/// or the writer takes the output. Kept by streams.cpp.
+extern bool check_pending;
 }  // namespace detail
 
-/// Whether a code has been recorded since it was last taken: what every
-/// operation asks at its end, mostly to find that nothing failed.
-inline bool CodeRecorded() noexcept { return detail::code_recorded; }
+/// Whether EndOperation has anything to do: mostly not, and the operations
+/// ask here first, inline.
+inline bool CheckPending() noexcept { return detail::check_pending; }
+
+/// Ends a console operation whose failures are placed at `address`: gives
+/// the failure that ends the run here, if any, and takes its code. That is
+/// the operation's own failure, or one of output that an earlier operation
+/// handed to the writer and that failed to leave.
+IoFailure EndOperation(const void* address) noexcept;
+
+/// Before the run ends: waits until all output handed to the writer has
+/// left, and gives the failure of the block that did not, if any.
+IoFailure AwaitOutput() noexcept;
 
 /// Reads one number: crosses blanks (bytes 0..32), collects a token of at
 /// most 32 bytes and converts it. End of input before a token gives 0; a token

@@ -2,9 +2,15 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <linux/membarrier.h>
+#endif
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #include <x86intrin.h>
@@ -117,6 +123,12 @@ std::uint32_t ClockSeed() noexcept {
   return static_cast<std::uint32_t>(nanoseconds);
 }
 
+std::int64_t Nanoseconds() noexcept {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 CodeLocation LocateCode(const void* address) noexcept {
   CodeLocation location{};
   Dl_info info{};
@@ -150,6 +162,93 @@ void PreferLargePages(void* block, std::size_t size) noexcept {
   if (end > begin) {
     madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
   }
+}
+
+unsigned UsableProcessors() noexcept {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  const int count = CPU_COUNT(&set);
+  return count > 0 ? static_cast<unsigned>(count) : 1;
+}
+
+namespace {
+
+pthread_t worker;
+void (*worker_body)(void*);
+void* worker_argument;
+
+// The worker writes blocks of the output and nothing else: a small stack is
+// plenty, and keeps the thread within tight address-space limits.
+constexpr std::size_t kWorkerStack = std::size_t{256} << 10;
+
+struct WakeUp {
+  pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
+  pthread_cond_t cond = PTHREAD_COND_INITIALIZER;
+  bool pending = false;
+};
+
+WakeUp wake_ups[2];
+
+WakeUp& Of(Sleeper sleeper) noexcept {
+  return wake_ups[sleeper == Sleeper::kRun ? 0 : 1];
+}
+
+void* RunWorker(void*) {
+  worker_body(worker_argument);
+  return nullptr;
+}
+
+}  // namespace
+
+bool StartWorker(void (*body)(void*), void* argument) noexcept {
+#if defined(__linux__)
+  if (syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) != 0) {
+    return false;
+  }
+#else
+  return false;  // no way to fence the other thread
+#endif
+  worker_body = body;
+  worker_argument = argument;
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return false;
+  pthread_attr_setstacksize(&attributes, kWorkerStack);
+  const int error = pthread_create(&worker, &attributes, &RunWorker, nullptr);
+  pthread_attr_destroy(&attributes);
+  return error == 0;
+}
+
+void JoinWorker() noexcept { pthread_join(worker, nullptr); }
+
+void FenceOtherThreads() noexcept {
+#if defined(__linux__)
+  syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
+#endif
+}
+
+void Pause() noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+void Sleep(Sleeper sleeper) noexcept {
+  WakeUp& w = Of(sleeper);
+  pthread_mutex_lock(&w.mutex);
+  while (!w.pending) pthread_cond_wait(&w.cond, &w.mutex);
+  w.pending = false;
+  pthread_mutex_unlock(&w.mutex);
+}
+
+void Wake(Sleeper sleeper) noexcept {
+  WakeUp& w = Of(sleeper);
+  pthread_mutex_lock(&w.mutex);
+  w.pending = true;
+  pthread_cond_signal(&w.cond);
+  pthread_mutex_unlock(&w.mutex);
 }
 
 void ExitProcess(int status) noexcept { std::exit(status); }

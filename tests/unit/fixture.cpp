@@ -16,6 +16,7 @@ namespace {
 }  // namespace
 
 void Reset() {
+  fake::OpenWriterGate();  // a writer held back would never stop
   console::CloseStreams();
   console::TakeRecordedCode();
   failures::InstallTopLevel(&ThrowRaised);
