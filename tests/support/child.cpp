@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -178,6 +179,15 @@ bool SetLimits(pid_t pid, const RunOptions& options) {
   return true;
 }
 
+// What /proc names the object that `fd` of this process is open on; "" for
+// no fd.
+std::string ObjectOf(int fd) {
+  if (fd < 0) return "";
+  std::error_code error;
+  return std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error)
+      .string();
+}
+
 }  // namespace
 
 std::string_view NameOf(Stdout kind) {
@@ -226,6 +236,8 @@ Child::Child(const RunOptions& options)
   const int in = ConnectInput();
   const int out = ConnectOutput();
   const int err = ConnectErrors();
+  output_object_ = ObjectOf(out);
+  error_object_ = ObjectOf(err);
   Start(in, out, err);
   for (const int end : {in, out, err}) {
     if (end >= 0) close(end);

@@ -86,6 +86,13 @@ class Child {
 
   pid_t pid() const { return pid_; }
 
+  /// What the child's fds 1 and 2 were opened on, named as /proc/PID/fd
+  /// names them and strace -y shows them ("pipe:[INODE]", a file's path,
+  /// "/dev/pts/N", "/dev/null"), or "" for a closed one. Taken here, where
+  /// they were made: the command may move its own descriptors around.
+  const std::string& output_object() const { return output_object_; }
+  const std::string& error_object() const { return error_object_; }
+
   /// Queues bytes for standard input (Stdin::kPipe only) and writes what the
   /// pipe takes now.
   void Send(std::string_view bytes);
@@ -125,6 +132,8 @@ class Child {
   std::string pending_input_;
   std::string input_file_;
   std::string output_file_;
+  std::string output_object_;
+  std::string error_object_;
   RunResult result_;
   bool exited_ = false;
 };
