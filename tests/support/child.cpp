@@ -6,6 +6,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -461,6 +463,44 @@ bool IsReadOfStandardInput(pid_t pid, long number, const std::string& fd_argumen
 }
 
 }  // namespace
+
+namespace {
+
+// Whether every thread of process `pid` sleeps: none runs or waits to run.
+bool EveryThreadSleeps(pid_t pid) {
+  std::error_code error;
+  std::filesystem::directory_iterator tasks(
+      "/proc/" + std::to_string(pid) + "/task", error);
+  if (error) return false;
+  for (const auto& task : tasks) {
+    std::ifstream stat(task.path() / "stat");
+    std::string text((std::istreambuf_iterator<char>(stat)),
+                     std::istreambuf_iterator<char>());
+    // "TID (NAME) STATE ...", and NAME may hold anything.
+    const std::size_t name_end = text.rfind(')');
+    if (name_end == std::string::npos || text.compare(name_end, 3, ") S") != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Child::WaitUntilHeldByOutput() {
+  if (options_.stdout_kind != Stdout::kPipe || stdout_fd_ < 0) return false;
+  const int capacity = fcntl(stdout_fd_, F_GETPIPE_SZ);
+  while (Clock::now() < deadline_) {
+    if (Reap(false)) return false;
+    int held = 0;
+    if (ioctl(stdout_fd_, FIONREAD, &held) == 0 && held >= capacity &&
+        EveryThreadSleeps(pid_)) {
+      return true;
+    }
+    poll(nullptr, 0, 2);
+  }
+  return false;
+}
 
 bool Child::WaitUntilReadingInput() {
   const std::string path = "/proc/" + std::to_string(pid_) + "/syscall";

@@ -108,6 +108,12 @@ class Child {
   /// it is going to send before it gets more input. False on timeout or exit.
   bool WaitUntilReadingInput();
 
+  /// Waits, reading nothing, until the child can go no further before its
+  /// output is read: the stdout pipe (Stdout::kPipe) is full, and every
+  /// thread of the child sleeps. False once the child has ended, and on
+  /// timeout.
+  bool WaitUntilHeldByOutput();
+
   /// Sends the queued input, closes standard input if `close_input`, and
   /// collects until the child exits or the deadline passes.
   RunResult Finish(bool close_input = true);
