@@ -13,6 +13,10 @@
 # (which the gcc runtime prints on stderr in this combination) fail the test
 # through the status and the test's check of stderr.
 #
+# Under a sanitizer everything runs several times slower, so every time limit
+# of the tests, ctest's and the suites' own, is ARRAYS_TEST_TIME_FACTOR times
+# its usual length (4 unless set).
+#
 # Left out here: the tests that run the program under a memory limit
 # (RLIMIT_AS, RLIMIT_DATA), since AddressSanitizer cannot reserve its shadow
 # memory there, and the check of the other build types, which builds plain
@@ -31,6 +35,7 @@ fi
 build=${1:-build-sanitize}
 [ "$mode" = address ] || build=${1:-build-tsan}
 jobs=$(nproc 2>/dev/null || echo 2)
+time_factor=${ARRAYS_TEST_TIME_FACTOR:-4}
 exclude=${SANITIZE_EXCLUDE:-'^e2e\.FailureReport\.(StorageTheSystemRefusesIsOutOfMemory|EveryRunUnderAMemoryLimitEndsWithItsReportOrItsNormalEnd)$|^call_sites\.build_types$'}
 ptrace=${SANITIZE_PTRACE:-'[Ss]trace'}
 
@@ -42,6 +47,7 @@ else
   flags="-fsanitize=thread"
 fi
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARRAYS_BUILD_TESTS=ON \
+  -DARRAYS_TEST_TIME_FACTOR="$time_factor" \
   -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=$sanitizers"
 cmake --build "$build" -j"$jobs"

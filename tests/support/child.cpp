@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -232,8 +233,22 @@ void PrepareToStartChildren() {
   signal(SIGPIPE, SIG_IGN);
 }
 
+double TimeFactor() {
+  const char* text = std::getenv("ARRAYS_TEST_TIME_FACTOR");
+  const double factor = text != nullptr ? std::strtod(text, nullptr) : 0;
+  return factor > 0 ? factor : 1;
+}
+
+namespace {
+
+Clock::duration Scaled(std::chrono::milliseconds timeout) {
+  return std::chrono::duration_cast<Clock::duration>(timeout * TimeFactor());
+}
+
+}  // namespace
+
 Child::Child(const RunOptions& options)
-    : options_(options), deadline_(Clock::now() + options.timeout) {
+    : options_(options), deadline_(Clock::now() + Scaled(options.timeout)) {
   if (options_.command.empty()) throw std::runtime_error("no command to run");
   const int in = ConnectInput();
   const int out = ConnectOutput();

@@ -71,6 +71,11 @@ struct RunResult {
   std::string Describe() const;
 };
 
+/// How many times longer than usual a wait may last here: the number in
+/// ARRAYS_TEST_TIME_FACTOR, set where everything runs slower (a sanitizer's
+/// build), or 1. Every child's timeout is multiplied by it.
+double TimeFactor();
+
 /// Readies this process to start children: fds 0 to 2 open (a closed one
 /// would be reused by a child's pipe and mix up its streams), and SIGPIPE
 /// ignored (a child may exit before taking all its input). For main().
