@@ -365,6 +365,10 @@ void Child::Kill() {
   Reap(true);
 }
 
+void Child::RestartDeadline(std::chrono::milliseconds timeout) {
+  deadline_ = Clock::now() + Scaled(timeout);
+}
+
 void Child::Send(std::string_view bytes) {
   if (stdin_fd_ < 0) return;
   pending_input_.append(bytes);

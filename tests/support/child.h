@@ -98,6 +98,10 @@ class Child {
   const std::string& output_object() const { return output_object_; }
   const std::string& error_object() const { return error_object_; }
 
+  /// Sets the deadline to `timeout` from now: for a child that serves one
+  /// request after another, each in its own time.
+  void RestartDeadline(std::chrono::milliseconds timeout);
+
   /// Queues bytes for standard input (Stdin::kPipe only) and writes what the
   /// pipe takes now.
   void Send(std::string_view bytes);
