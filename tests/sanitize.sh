@@ -15,7 +15,7 @@
 #
 # Under a sanitizer everything runs several times slower, so every time limit
 # of the tests, ctest's and the suites' own, is ARRAYS_TEST_TIME_FACTOR times
-# its usual length (4 unless set).
+# its usual length (4 unless set). Warnings are errors in these builds.
 #
 # Left out here: the tests that run the program under a memory limit
 # (RLIMIT_AS, RLIMIT_DATA), since AddressSanitizer cannot reserve its shadow
@@ -49,7 +49,7 @@ else
   flags="-fsanitize=thread"
 fi
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARRAYS_BUILD_TESTS=ON \
-  -DARRAYS_TEST_TIME_FACTOR="$time_factor" \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DARRAYS_TEST_TIME_FACTOR="$time_factor" \
   -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=$sanitizers"
 cmake --build "$build" -j"$jobs"
