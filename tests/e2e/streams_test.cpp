@@ -239,8 +239,19 @@ class StreamsTraced : public Streams {
 
 TEST_F(StreamsTraced, WriteRequestsSeenByStrace) {
   const std::size_t total = CompletedDialogue().bytes().size();
+  // 1000 typed elements: the listings, some 70 KB between two read requests,
+  // go through the writer thread where there are two processors.
+  std::vector<std::int32_t> many(1000);
+  std::string many_input = "1000\n1\n";
+  for (std::size_t i = 0; i < many.size(); ++i) {
+    many[i] = static_cast<std::int32_t>(i * 2654435761u);
+    many_input += std::to_string(many[i]) + "\n";
+  }
+  const std::size_t many_total = ExpectedRun(many, true, 7).bytes().size();
   const Case cases[] = {
       {"pipe", Stdout::kPipe, CompletedInput(), Blocks(total), true},
+      {"pipe, through the writer thread", Stdout::kPipe, many_input + "7\n\n",
+       Blocks(many_total), true},
       {"file", Stdout::kFile, CompletedInput(), Blocks(total), true},
       // A character device that is no terminal counts as a console too.
       {"/dev/null: one request per operation", Stdout::kDevNull, CompletedInput(),
