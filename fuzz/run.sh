@@ -17,7 +17,9 @@ shift || true
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 jobs=$(nproc 2>/dev/null || echo 2)
 
-cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER="${FUZZ_CXX:-clang++}"
+# A test build: warnings are errors.
+cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER="${FUZZ_CXX:-clang++}" \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build "$build" -j"$jobs"
 
 mkdir -p "$build/corpus" "$build/artifacts"

@@ -13,11 +13,17 @@
 # (which the gcc runtime prints on stderr in this combination) fail the test
 # through the status and the test's check of stderr.
 #
+# Under a sanitizer everything runs several times slower, so every time limit
+# of the tests, ctest's and the suites' own, is ARRAYS_TEST_TIME_FACTOR times
+# its usual length (4 unless set). Warnings are errors in these builds.
+#
 # Left out here: the tests that run the program under a memory limit
 # (RLIMIT_AS, RLIMIT_DATA), since AddressSanitizer cannot reserve its shadow
-# memory there, and the check of the other build types, which builds plain
-# copies of its own. They run in the plain build. Their names match
-# SANITIZE_EXCLUDE. The tests
+# memory there, and the tests whose work does not change with a sanitizer:
+# the check of the other build types and the build without GoogleTest, which
+# build plain copies of their own, and the Debian package, which packs the
+# files. They run in the plain build. Their names match SANITIZE_EXCLUDE.
+# The tests
 # that run the program under strace (names matching SANITIZE_PTRACE) run in a
 # second pass without leak detection, which cannot work under ptrace.
 set -euo pipefail
@@ -31,7 +37,8 @@ fi
 build=${1:-build-sanitize}
 [ "$mode" = address ] || build=${1:-build-tsan}
 jobs=$(nproc 2>/dev/null || echo 2)
-exclude=${SANITIZE_EXCLUDE:-'^e2e\.FailureReport\.(StorageTheSystemRefusesIsOutOfMemory|EveryRunUnderAMemoryLimitEndsWithItsReportOrItsNormalEnd)$|^call_sites\.build_types$'}
+time_factor=${ARRAYS_TEST_TIME_FACTOR:-4}
+exclude=${SANITIZE_EXCLUDE:-'^e2e\.FailureReport\.(StorageTheSystemRefusesIsOutOfMemory|EveryRunUnderAMemoryLimitEndsWithItsReportOrItsNormalEnd)$|^call_sites\.build_types$|^install\.(without_gtest|deb_package)$'}
 ptrace=${SANITIZE_PTRACE:-'[Ss]trace'}
 
 if [ "$mode" = address ]; then
@@ -42,6 +49,7 @@ else
   flags="-fsanitize=thread"
 fi
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARRAYS_BUILD_TESTS=ON \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DARRAYS_TEST_TIME_FACTOR="$time_factor" \
   -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=$sanitizers"
 cmake --build "$build" -j"$jobs"

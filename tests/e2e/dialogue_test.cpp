@@ -5,7 +5,6 @@
 #include <csignal>
 #include <cstdint>
 #include <random>
-#include <thread>
 #include <string>
 #include <vector>
 
@@ -261,7 +260,8 @@ TEST_F(WholeDialogue, ALargeTypedRunFitsInA16KiBStack) {
 // does the program once everything it may hold ahead is full; all of it goes
 // on when the reader takes more. Nothing is lost, doubled or reordered. The
 // listings, some 1.5 MB, are more than the pipe and the program together
-// hold while they wait.
+// hold while they wait, so the program must stop at least once; each time it
+// can go no further, the test takes what the pipe holds.
 TEST_F(WholeDialogue, AReaderThatPausesGetsEveryByte) {
   std::vector<std::int32_t> values(12000);
   for (std::size_t i = 0; i < values.size(); ++i) {
@@ -271,10 +271,12 @@ TEST_F(WholeDialogue, AReaderThatPausesGetsEveryByte) {
   Child child = StartProgram({.input = TypedInput(values, 6000),
                               .stdin_kind = Stdin::kFile,
                               .timeout = std::chrono::seconds(120)});
-  for (std::size_t taken = 0; taken < expected.size(); taken += 256 << 10) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    child.WaitForOutput(taken + 1);
+  int stops = 0;
+  while (child.WaitUntilHeldByOutput()) {
+    ++stops;
+    child.PeekOutput();
   }
+  EXPECT_GE(stops, 1);
   const RunResult run = child.Finish();
   EXPECT_TRUE(Completed(run));
   EXPECT_BYTES(run.out, expected);

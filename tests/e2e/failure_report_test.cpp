@@ -9,8 +9,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
-#include <utility>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "expected.h"
@@ -113,8 +114,16 @@ TEST_F(FailureReport, EveryRunUnderAMemoryLimitEndsWithItsReportOrItsNormalEnd) 
   for (const auto& [resource, name] :
        {std::pair{RLIMIT_DATA, "data segment"}, std::pair{RLIMIT_AS, "address space"}}) {
     SCOPED_TRACE(name);
-    const auto run = [resource = resource](const std::string& input, rlim_t limit) {
-      return RunProgram({.input = input, .limits = {{resource, limit}}});
+    // Each input runs once at each limit: the searches below and the sweep
+    // ask for many of the same runs.
+    std::map<std::pair<std::string, rlim_t>, RunResult> runs;
+    const auto run = [&, resource = resource](const std::string& input,
+                                              rlim_t limit) -> const RunResult& {
+      const auto [found, fresh] = runs.try_emplace({input, limit});
+      if (fresh) {
+        found->second = RunProgram({.input = input, .limits = {{resource, limit}}});
+      }
+      return found->second;
     };
     // The program itself ends with status 0 or 1 only; 127 and a message
     // that is no report are the loader's.
@@ -125,9 +134,7 @@ TEST_F(FailureReport, EveryRunUnderAMemoryLimitEndsWithItsReportOrItsNormalEnd) 
     // The smallest whole number of pages in (low, high] at which `holds`,
     // which holds at `high` and, once it holds, holds for every larger limit
     // (roughly: where the loader maps things moves from run to run).
-    const auto threshold = [&](auto holds) {
-      rlim_t low = 0;
-      rlim_t high = rlim_t{1} << 30;
+    const auto threshold = [&](rlim_t low, rlim_t high, auto holds) {
       if (!holds(high)) {
         ADD_FAILURE() << "not even at " << high << " bytes";
         return high;
@@ -138,10 +145,21 @@ TEST_F(FailureReport, EveryRunUnderAMemoryLimitEndsWithItsReportOrItsNormalEnd) 
       }
       return high;
     };
-    const rlim_t first_start =
-        threshold([&](rlim_t limit) { return started(run("abc\n", limit)); });
+    constexpr rlim_t kMost = rlim_t{1} << 30;
+    const rlim_t first_start = threshold(
+        0, kMost, [&](rlim_t limit) { return started(run("abc\n", limit)); });
+    // The dialogue first completes a few pages above where the program first
+    // starts: a step that doubles from one page brackets it in a few runs,
+    // all of them runs of the sweep below.
+    const auto completes = [&](rlim_t limit) { return run(worked, limit).exit_code == 0; };
+    rlim_t below = first_start - kPage;
+    rlim_t above = kPage;
+    while (below + above < kMost && !completes(below + above)) {
+      below += above;
+      above *= 2;
+    }
     const rlim_t first_normal_end =
-        threshold([&](rlim_t limit) { return run(worked, limit).exit_code == 0; });
+        threshold(below, std::min(below + above, kMost), completes);
     ASSERT_LE(first_start, first_normal_end);
     const rlim_t step = std::max(kPage, (first_normal_end - first_start) / 256 / kPage * kPage);
 
@@ -149,18 +167,18 @@ TEST_F(FailureReport, EveryRunUnderAMemoryLimitEndsWithItsReportOrItsNormalEnd) 
     for (rlim_t limit = first_start - kPage; limit <= first_normal_end + 8 * kPage;
          limit += step) {
       SCOPED_TRACE(std::to_string(limit) + " bytes");
-      const RunResult bad = run("abc\n", limit);
+      const RunResult& bad = run("abc\n", limit);
       if (started(bad)) {
         EXPECT_TRUE(Failed(bad, "EInOutError", kInvalidNumber));
         EXPECT_BYTES(bad.out, prompt);
       }
       // 100,000,000 elements: 400 MB, beyond every limit of the sweep.
-      const RunResult too_large = run("100000000\n1\n", limit);
+      const RunResult& too_large = run("100000000\n1\n", limit);
       if (started(too_large)) {
         EXPECT_TRUE(Failed(too_large, "EOutOfMemory", kOutOfMemory));
         EXPECT_BYTES(too_large.out, prompt);
       }
-      const RunResult dialogue = run(worked, limit);
+      const RunResult& dialogue = run(worked, limit);
       if (!started(dialogue)) continue;
       if (dialogue.exit_code == 0) {
         EXPECT_TRUE(Completed(dialogue));

@@ -3,15 +3,12 @@
 // end. Also the final wait, which takes exactly one line.
 
 #include <array>
-#include <chrono>
+#include <cctype>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -94,8 +91,11 @@ std::ostream& operator<<(std::ostream& out, const Request& request) {
   return out << "fd " << request.fd << ": " << request.size;
 }
 
-// Requests on the objects of fds 1 and 2, from strace -y -s 0 lines such as
-// `write(1</dev/null>, ""..., 28) = 28`. The object, not the fd number, tells
+// Requests on the objects of fds 1 and 2, from strace -f -y -s 0 lines such
+// as `4242 write(1</dev/null>, ""..., 28) = 28`: each begins with the id of
+// the thread that made the call, and one whose call another thread's line
+// interrupted ends in `<unfinished ...>` and is finished by a `<... write
+// resumed>` line, which adds nothing. The object, not the fd number, tells
 // the streams apart: under a loader such as wine the program writes to
 // duplicates of its fds. Any other call that could write to them counts as a
 // request of size -1.
@@ -105,40 +105,36 @@ std::vector<Request> ParseTrace(const std::string& trace,
   std::istringstream lines(trace);
   std::string line;
   while (std::getline(lines, line)) {
-    const auto open = line.find('(');
-    const auto object_start = line.find('<', open);
-    const auto object_end = line.find('>', object_start);
-    if (open == std::string::npos || object_end == std::string::npos ||
-        line.starts_with("+++") || line.starts_with("---")) {
+    const auto call_start = line.find_first_not_of("0123456789 ");
+    const auto open = line.find('(', call_start);
+    // Signals, exits and resumed calls begin with "---", "+++" and "<...".
+    if (open == std::string::npos ||
+        !std::isalpha(static_cast<unsigned char>(line[call_start]))) {
       continue;
     }
-    const std::string object =
-        line.substr(object_start + 1, object_end - object_start - 1);
-    const int fd = object == streams[0] ? 1 : object == streams[1] ? 2 : 0;
+    auto at = line.find_first_not_of("0123456789", open + 1);
+    int fd = 0;
+    for (int i = 0; i < 2 && fd == 0; ++i) {
+      const std::string object = "<" + streams[i] + ">";
+      if (!streams[i].empty() && line.compare(at, object.size(), object) == 0) {
+        fd = i + 1;
+        at += object.size();
+      }
+    }
     if (fd == 0) continue;
-    const std::string call = line.substr(0, open);
-    const auto last_comma = line.rfind(',', line.rfind(") = "));
-    const long size = call == "write"
-                          ? std::strtol(line.c_str() + last_comma + 1, nullptr, 10)
-                          : -1;
+    long size = -1;
+    if (line.compare(call_start, open - call_start, "write") == 0) {
+      // `, ""..., SIZE`: the bytes, shown as none, then their count.
+      const auto bytes = line.find(", ", at);
+      const auto count =
+          bytes == std::string::npos ? bytes : line.find(", ", bytes + 2);
+      if (count != std::string::npos) {
+        size = std::strtol(line.c_str() + count + 2, nullptr, 10);
+      }
+    }
     requests.push_back({fd, size});
   }
   return requests;
-}
-
-// What the child's fds 1 and 2 are open on, named as strace -y names them.
-// Read once the child has become the command, when its fds are in place; it
-// cannot end before it gets its input.
-std::array<std::string, 2> StreamObjects(pid_t pid) {
-  namespace fs = std::filesystem;
-  const fs::path proc = "/proc/" + std::to_string(pid);
-  const fs::path self = fs::read_symlink("/proc/self/exe");
-  std::error_code error;
-  while (fs::read_symlink(proc / "exe", error) == self && !error) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return {fs::read_symlink(proc / "fd/1", error).string(),
-          fs::read_symlink(proc / "fd/2", error).string()};
 }
 
 // Run-length form, lossless and short: "fd 1: 128 x31, fd 1: 51".
@@ -208,14 +204,16 @@ class StreamsTraced : public Streams {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const std::string trace_file = dir.path() + "/trace";
+    // -f: the program's writer thread may make the requests.
     std::vector<std::string> command = {
-        strace_, "-o", trace_file, "-y", "-s", "0", "-e",
+        strace_, "-f", "-o", trace_file, "-y", "-s", "0", "-e",
         "trace=write,writev,pwrite64,pwritev,pwritev2,sendfile", "--"};
     for (const std::string& word : TheTarget().command) command.push_back(word);
     // LeakSanitizer, if the program has it, cannot work under ptrace.
     Child child({.input = c.input, .stdout_kind = c.kind, .command = command,
                  .environment = {"ASAN_OPTIONS=detect_leaks=0"}});
-    const std::array<std::string, 2> streams = StreamObjects(child.pid());
+    const std::array<std::string, 2> streams = {child.output_object(),
+                                                child.error_object()};
     const RunResult run = child.Finish();
     std::vector<Request> requests = ParseTrace(ReadWholeFile(trace_file), streams);
     if (c.completes) {
@@ -241,8 +239,19 @@ class StreamsTraced : public Streams {
 
 TEST_F(StreamsTraced, WriteRequestsSeenByStrace) {
   const std::size_t total = CompletedDialogue().bytes().size();
+  // 1000 typed elements: the listings, some 70 KB between two read requests,
+  // go through the writer thread where there are two processors.
+  std::vector<std::int32_t> many(1000);
+  std::string many_input = "1000\n1\n";
+  for (std::size_t i = 0; i < many.size(); ++i) {
+    many[i] = static_cast<std::int32_t>(i * 2654435761u);
+    many_input += std::to_string(many[i]) + "\n";
+  }
+  const std::size_t many_total = ExpectedRun(many, true, 7).bytes().size();
   const Case cases[] = {
       {"pipe", Stdout::kPipe, CompletedInput(), Blocks(total), true},
+      {"pipe, through the writer thread", Stdout::kPipe, many_input + "7\n\n",
+       Blocks(many_total), true},
       {"file", Stdout::kFile, CompletedInput(), Blocks(total), true},
       // A character device that is no terminal counts as a console too.
       {"/dev/null: one request per operation", Stdout::kDevNull, CompletedInput(),

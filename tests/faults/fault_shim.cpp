@@ -14,6 +14,9 @@
 //   FAULT_EINTR=1         the first try of every request fails with EINTR
 //   FAULT_SHORT_READ=K    a read delivers at most K bytes
 //   FAULT_SHORT_WRITE=K   a write sends at most K bytes, for real
+//   FAULT_WRITE_DELAY=U   every write request on fd 1 takes U microseconds
+//                         more, as on a slow device
+//   FAULT_SERVE=1         serve many runs from one start (see Serve below)
 //
 // Requests are counted from 1 per descriptor; tries refused with EINTR do not
 // count. The kernel is called directly, so nothing here depends on which libc
@@ -21,10 +24,14 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -40,6 +47,8 @@ struct Settings {
   bool eintr = false;
   size_t short_read = 0;
   size_t short_write = 0;
+  long write_delay_us = 0;
+  long main_thread = 0;  // the id of the thread that runs main
 };
 
 struct Counters {
@@ -51,29 +60,177 @@ Settings settings;
 Counters reads;
 Counters writes;
 
-long NumberFromEnvironment(const char* name) {
-  const char* text = getenv(name);
+// A setting by its name without the FAULT_ prefix, or null.
+using Lookup = const char* (*)(const char* name);
+
+const char* FromEnvironment(const char* name) {
+  char variable[64];
+  snprintf(variable, sizeof variable, "FAULT_%s", name);
+  return getenv(variable);
+}
+
+long Number(Lookup lookup, const char* name) {
+  const char* text = lookup(name);
   return text == nullptr ? 0 : strtol(text, nullptr, 10);
 }
 
-__attribute__((constructor)) void LoadSettings() {
-  if (const char* path = getenv("FAULT_LOG")) {
+void LoadSettings(Lookup lookup) {
+  settings = Settings{};
+  settings.main_thread = syscall(SYS_gettid);
+  if (const char* path = lookup("LOG")) {
     settings.log_fd = static_cast<int>(
         syscall(SYS_openat, AT_FDCWD, path,
                 O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
   }
-  settings.read_fail = NumberFromEnvironment("FAULT_READ_FAIL");
-  settings.write_fail = NumberFromEnvironment("FAULT_WRITE_FAIL");
-  settings.zero_write = NumberFromEnvironment("FAULT_ZERO_WRITE");
-  if (getenv("FAULT_ERRNO") != nullptr) {
-    settings.fail_errno =
-        static_cast<int>(NumberFromEnvironment("FAULT_ERRNO"));
+  settings.read_fail = Number(lookup, "READ_FAIL");
+  settings.write_fail = Number(lookup, "WRITE_FAIL");
+  settings.zero_write = Number(lookup, "ZERO_WRITE");
+  if (lookup("ERRNO") != nullptr) {
+    settings.fail_errno = static_cast<int>(Number(lookup, "ERRNO"));
   }
-  settings.eintr = NumberFromEnvironment("FAULT_EINTR") != 0;
-  settings.short_read =
-      static_cast<size_t>(NumberFromEnvironment("FAULT_SHORT_READ"));
-  settings.short_write =
-      static_cast<size_t>(NumberFromEnvironment("FAULT_SHORT_WRITE"));
+  settings.eintr = Number(lookup, "EINTR") != 0;
+  settings.short_read = static_cast<size_t>(Number(lookup, "SHORT_READ"));
+  settings.short_write = static_cast<size_t>(Number(lookup, "SHORT_WRITE"));
+  settings.write_delay_us = Number(lookup, "WRITE_DELAY");
+}
+
+// Serving runs. Starting the program costs far more than most of its runs,
+// above all under a sanitizer (the loader, the C++ runtime, the sanitizer's
+// shadow memory), and a sweep makes hundreds of runs. With FAULT_SERVE=1
+// the shim's constructor, which runs once the loader and a sanitizer's
+// runtime are ready and before any of the program's own initialisation,
+// becomes a server: for each request line on fd 0 it forks, the copy takes
+// the request's streams and settings and goes on into the program as a
+// fresh start would, and the server waits for it and answers on fd 1.
+//
+// A request is one line of fields, each ended by a tab:
+//   INPUT OUTPUT ERRORS PROCESSORS SECONDS [NAME=VALUE...]
+// the file the run reads as fd 0, the file it writes as fd 1 (emptied, or
+// made) and the one it writes as fd 2 (the same), 1 to run on one processor
+// only (the server's first) or 0, the seconds after which SIGALRM ends it,
+// and its settings as above, without the FAULT_ prefix. The answer is one
+// line, "STATUS SIGNAL": the exit status or -1, and the signal that ended
+// the run or 0. At end of input the server exits. The server's first line,
+// before any request, is "serving".
+constexpr int kMaxFields = 32;
+char request[16384];
+const char* fields[kMaxFields];
+int field_count = 0;
+
+const char* FromRequest(const char* name) {
+  const size_t length = strlen(name);
+  for (int i = 5; i < field_count; ++i) {
+    if (strncmp(fields[i], name, length) == 0 && fields[i][length] == '=') {
+      return fields[i] + length + 1;
+    }
+  }
+  return nullptr;
+}
+
+void Write(int fd, const char* text) {
+  const size_t size = strlen(text);
+  if (syscall(SYS_write, fd, text, size) != static_cast<long>(size)) _exit(2);
+}
+
+[[noreturn]] void Quit(const char* why) {
+  Write(2, "fault shim: ");
+  Write(2, why);
+  Write(2, "\n");
+  _exit(2);
+}
+
+// Reads the next request into `fields`; false at end of input.
+bool ReadRequest() {
+  static size_t held = 0;  // bytes in `request` from the last read
+  static size_t used = 0;  // of them, the request last handed out
+  memmove(request, request + used, held - used);
+  held -= used;
+  used = 0;
+  char* end;
+  while ((end = static_cast<char*>(memchr(request, '\n', held))) == nullptr) {
+    if (held == sizeof request) Quit("request too long");
+    const long got = syscall(SYS_read, 0, request + held, sizeof request - held);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    held += static_cast<size_t>(got);
+  }
+  used = static_cast<size_t>(end - request) + 1;
+  *end = '\0';
+  field_count = 0;
+  for (char* field = request; field < end;) {
+    char* tab = strchr(field, '\t');
+    if (tab == nullptr || field_count == kMaxFields) Quit("bad request");
+    *tab = '\0';
+    fields[field_count++] = field;
+    field = tab + 1;
+  }
+  if (field_count < 5) Quit("bad request");
+  return true;
+}
+
+bool Reopen(int fd, const char* path, int flags) {
+  const int opened = static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, flags, 0600));
+  if (opened < 0) return false;
+  if (opened != fd) {
+    if (dup2(opened, fd) < 0) return false;
+    close(opened);
+  }
+  return true;
+}
+
+// In the copy: the request's streams, processors, time and settings.
+void BecomeRun() {
+  if (!Reopen(0, fields[0], O_RDONLY) ||
+      !Reopen(1, fields[1], O_WRONLY | O_CREAT | O_TRUNC) ||
+      !Reopen(2, fields[2], O_WRONLY | O_CREAT | O_TRUNC)) {
+    Quit("cannot open the run's streams");
+  }
+  if (strcmp(fields[3], "1") == 0) {
+    cpu_set_t mine;
+    cpu_set_t first;
+    CPU_ZERO(&first);
+    if (sched_getaffinity(0, sizeof mine, &mine) < 0) Quit("no affinity");
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+      if (CPU_ISSET(cpu, &mine)) {
+        CPU_SET(cpu, &first);
+        break;
+      }
+    }
+    if (sched_setaffinity(0, sizeof first, &first) < 0) Quit("no affinity");
+  }
+  alarm(static_cast<unsigned>(strtoul(fields[4], nullptr, 10)));
+  LoadSettings(FromRequest);
+}
+
+// Returns only in a copy that is to run the program.
+void Serve() {
+  Write(1, "serving\n");
+  while (ReadRequest()) {
+    const pid_t run = fork();
+    if (run < 0) Quit("cannot fork");
+    if (run == 0) {
+      BecomeRun();
+      return;
+    }
+    int status = 0;
+    while (waitpid(run, &status, 0) < 0) {
+      if (errno != EINTR) Quit("cannot wait");
+    }
+    char answer[32];
+    snprintf(answer, sizeof answer, "%d %d\n",
+             WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+             WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    Write(1, answer);
+  }
+  _exit(0);
+}
+
+__attribute__((constructor)) void Start() {
+  if (Number(FromEnvironment, "SERVE") != 0) {
+    Serve();
+  } else {
+    LoadSettings(FromEnvironment);
+  }
 }
 
 // The program may end without running destructors, so every record goes
@@ -81,7 +238,7 @@ __attribute__((constructor)) void LoadSettings() {
 void Log(char kind, size_t asked, long result, int error) {
   if (settings.log_fd < 0) return;
   char line[96];
-  const bool main_thread = syscall(SYS_gettid) == getpid();
+  const bool main_thread = syscall(SYS_gettid) == settings.main_thread;
   const int size = snprintf(line, sizeof line, "%c %zu %ld %d %c\n", kind,
                             asked, result, error, main_thread ? 'm' : 'o');
   syscall(SYS_write, settings.log_fd, line, static_cast<size_t>(size));
@@ -116,6 +273,25 @@ long Finish(char kind, size_t asked, long result) {
   return result;
 }
 
+// A short delay is waited out on the clock, so that it costs what it says
+// and no more; a long one is slept.
+void Delay(long microseconds) {
+  if (microseconds <= 100) {
+    timespec start{};
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    do {
+      clock_gettime(CLOCK_MONOTONIC, &now);
+    } while ((now.tv_sec - start.tv_sec) * 1000000 +
+                 (now.tv_nsec - start.tv_nsec) / 1000 <
+             microseconds);
+    return;
+  }
+  timespec left{microseconds / 1000000, microseconds % 1000000 * 1000};
+  while (syscall(SYS_nanosleep, &left, &left) < 0 && errno == EINTR) {
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -140,6 +316,7 @@ ssize_t __read_chk(int fd, void* buffer, size_t size, size_t /*buffer_size*/) {
 ssize_t write(int fd, const void* bytes, size_t size) {
   if (fd == 2) return Finish('E', size, syscall(SYS_write, fd, bytes, size));
   if (fd != 1) return syscall(SYS_write, fd, bytes, size);
+  if (settings.write_delay_us > 0) Delay(settings.write_delay_us);
   long result;
   if (!Refuse(writes, settings.write_fail, &result)) {
     size_t asked = size;

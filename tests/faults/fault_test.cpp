@@ -6,10 +6,12 @@
 // Usage: arrays_faults PROGRAM SHIM [gtest flags]
 
 #include <sched.h>
+#include <signal.h>
 
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -84,6 +86,11 @@ struct Request {
   bool operator==(const Request&) const = default;
 };
 
+void PrintTo(const Request& r, std::ostream* out) {
+  *out << r.kind << " " << r.asked << " " << r.result << " " << r.error << " "
+       << r.thread;
+}
+
 struct Outcome {
   std::string out;
   std::string err;
@@ -109,18 +116,16 @@ struct Outcome {
   }
 };
 
-// What the program's process gets beside this one's environment: the shim,
-// its log and its settings. AddressSanitizer, if the program has it, must
-// accept a library loaded before its own runtime.
-std::vector<std::string> ShimEnvironment(const std::vector<std::string>& settings,
-                                         const std::string& log) {
+// What the program's process gets beside this one's environment: the shim
+// and its settings. AddressSanitizer, if the program has it, must accept a
+// library loaded before its own runtime.
+std::vector<std::string> ShimEnvironment(const std::vector<std::string>& settings) {
   std::string asan_options = "verify_asan_link_order=0";
   if (const char* inherited = std::getenv("ASAN_OPTIONS")) {
     asan_options = std::string(inherited) + ":" + asan_options;
   }
   std::vector<std::string> environment = {"ASAN_OPTIONS=" + asan_options,
-                                          "LD_PRELOAD=" + shim_path,
-                                          "FAULT_LOG=" + log};
+                                          "LD_PRELOAD=" + shim_path};
   for (const std::string& setting : settings) environment.push_back("FAULT_" + setting);
   return environment;
 }
@@ -145,10 +150,71 @@ void ExpectReport(const std::string& err, std::string_view message) {
             support::ReportText("EInOutError", module, message));
 }
 
+// How long one run may take, and how long the server may take to answer.
+const std::chrono::seconds kRunTime{10};
+const std::chrono::seconds kAnswerTime{30};
+
+// The program started once, with the shim serving (FAULT_SERVE in
+// fault_shim.cpp): every run of these tests is a copy of it, forked where
+// the program's own code begins, with its own streams and settings. Starting
+// the program costs more than most of these runs, several times more under a
+// sanitizer, and the sweeps make hundreds of them.
+class Server {
+ public:
+  Server()
+      : child_({.command = {program_path},
+                .unset = {"FAULT_"},
+                .environment = ShimEnvironment({"SERVE=1"}),
+                .timeout = kAnswerTime}) {
+    if (child_.WaitForOutput(8) != "serving\n") {
+      ADD_FAILURE() << "the shim does not serve: is the program linked "
+                       "dynamically? It wrote \""
+                    << support::Escaped(child_.PeekOutput()) << "\"";
+      broken_ = true;
+    }
+    answered_ = child_.PeekOutput().size();
+  }
+
+  ~Server() { child_.Finish(); }
+
+  // Runs the program once with the request's streams and settings (see
+  // fault_shim.cpp); false when no answer came.
+  bool Run(const std::string& request, int* status, int* signal) {
+    if (broken_) return false;
+    child_.RestartDeadline(kAnswerTime);
+    child_.Send(request);
+    for (std::size_t want = answered_ + 1;;) {
+      const std::string& said = child_.WaitForOutput(want);
+      const std::size_t end = said.find('\n', answered_);
+      if (end != std::string::npos) {
+        std::istringstream answer(said.substr(answered_, end - answered_));
+        answered_ = end + 1;
+        return static_cast<bool>(answer >> *status >> *signal);
+      }
+      if (said.size() < want) break;  // too late, or the server has ended
+      want = said.size() + 1;
+    }
+    broken_ = true;
+    ADD_FAILURE() << "the server gave no answer: "
+                  << support::Escaped(child_.Finish().err);
+    return false;
+  }
+
+ private:
+  support::Child child_;
+  std::size_t answered_ = 0;  // bytes of stdout already taken as answers
+  bool broken_ = false;
+};
+
 class FaultTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { dir_ = new support::TempDir; }
+  static void SetUpTestSuite() {
+    dir_ = new support::TempDir;
+    server_ = new Server;
+  }
   static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
     delete dir_;
     dir_ = nullptr;
   }
@@ -168,30 +234,54 @@ class FaultTest : public ::testing::Test {
   static Outcome Run(const std::vector<std::string>& settings,
                      const std::string& input, bool to_device = false,
                      bool one_processor = false) {
+    const std::string& dir = dir_->path();
+    const std::string log = dir + "/log";
+    const std::string out = to_device ? "/dev/null" : dir + "/out";
+    std::filesystem::remove(log);
+    support::WriteWholeFile(dir + "/in", input);
+    const long seconds =
+        std::lround(support::TimeFactor() * static_cast<double>(kRunTime.count()));
+    std::string request = dir + "/in\t" + out + "\t" + dir + "/err\t" +
+                          (one_processor ? "1" : "0") + "\t" +
+                          std::to_string(seconds) + "\tLOG=" + log + "\t";
+    for (const std::string& setting : settings) request += setting + "\t";
+    Outcome outcome;
+    int signal = 0;
+    if (!server_->Run(request + "\n", &outcome.status, &signal)) return outcome;
+    if (signal == SIGALRM) {
+      ADD_FAILURE() << "the program did not end within " << seconds << " s";
+    } else if (signal != 0) {
+      ADD_FAILURE() << "the program was ended by signal " << signal;
+    }
+    if (!to_device) outcome.out = support::ReadWholeFile(out);
+    outcome.err = support::ReadWholeFile(dir + "/err");
+    outcome.requests = ReadRequestLog(log);
+    if (outcome.requests.empty()) {
+      ADD_FAILURE() << "the shim saw no request: does the program call read "
+                       "and write?";
+    }
+    return outcome;
+  }
+
+  // The same run as Run's, with the program started for it alone.
+  static Outcome StartAndRun(const std::vector<std::string>& settings,
+                             const std::string& input) {
     const std::string log = dir_->path() + "/log";
     std::filesystem::remove(log);
+    std::vector<std::string> environment = ShimEnvironment(settings);
+    environment.push_back("FAULT_LOG=" + log);
     const support::RunResult run = support::Run({
         .input = input,
         .stdin_kind = support::Stdin::kFile,
-        .stdout_kind = to_device ? support::Stdout::kDevNull : support::Stdout::kFile,
-        .one_processor = one_processor,
+        .stdout_kind = support::Stdout::kFile,
         .command = {program_path},
         .unset = {"FAULT_"},
-        .environment = ShimEnvironment(settings, log),
-        .timeout = std::chrono::seconds(10),
+        .environment = environment,
+        .timeout = kRunTime,
     });
-    if (run.timed_out) {
-      ADD_FAILURE() << "the program did not end within 10 s";
-    } else if (run.signal != 0) {
-      ADD_FAILURE() << "the program was ended by signal " << run.signal;
-    }
-    Outcome outcome{.out = run.out, .err = run.err, .status = run.exit_code,
-                    .requests = ReadRequestLog(log)};
-    if (outcome.requests.empty()) {
-      ADD_FAILURE() << "the shim saw no request: is the program linked "
-                       "dynamically, and does it call read and write?";
-    }
-    return outcome;
+    EXPECT_FALSE(run.timed_out || run.signal != 0) << run.Describe();
+    return {.out = run.out, .err = run.err, .status = run.exit_code,
+            .requests = ReadRequestLog(log)};
   }
 
   static Outcome Reference() {
@@ -201,13 +291,27 @@ class FaultTest : public ::testing::Test {
     return reference;
   }
 
-  static support::TempDir* dir_;  // for the shim's log
+  static support::TempDir* dir_;  // for the runs' streams and the shim's log
+  static Server* server_;
 };
 
 support::TempDir* FaultTest::dir_ = nullptr;
+Server* FaultTest::server_ = nullptr;
 
 TEST_F(FaultTest, ReferenceRunFillsSeveralRequestsEachWay) {
   const Outcome reference = Reference();
+  // A run served from the started program is a fresh start's equal, with a
+  // failure too.
+  for (const std::vector<std::string>& settings :
+       {std::vector<std::string>{}, {"WRITE_FAIL=3"}, {"READ_FAIL=2"}}) {
+    SCOPED_TRACE(settings.empty() ? "undisturbed" : settings[0]);
+    const Outcome served = Run(settings, kReferenceInput);
+    const Outcome started = StartAndRun(settings, kReferenceInput);
+    EXPECT_EQ(served.status, started.status);
+    EXPECT_EQ(served.err, started.err);
+    EXPECT_BYTES(served.out, started.out);
+    EXPECT_EQ(served.requests, started.requests);
+  }
   const auto reads = reference.Of('R');
   const auto writes = reference.Of('W');
   EXPECT_EQ(reads.size(), 5u);
@@ -487,6 +591,13 @@ bool HasTwoProcessors() {
   return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) >= 2;
 }
 
+// What every run of the writer's cases gets, with and without a second
+// processor, besides its own settings: whatever the program needs, beyond a
+// second processor, to hand its blocks to its writer. It starts its writer
+// only where the write requests it times are slow: each is made to take a
+// microsecond more, whatever the machine's own requests cost.
+const std::vector<std::string> kWriterSettings = {"WRITE_DELAY=1"};
+
 class WriterTest : public FaultTest {
  protected:
   // The same run twice: once where the program may hand its output to a
@@ -495,7 +606,8 @@ class WriterTest : public FaultTest {
   // report the same failure at the same address, and end the same way.
   // Returns the run that may use the writer.
   static Outcome ExpectTheSameWithAndWithoutWriter(
-      const std::vector<std::string>& settings, const std::string& input) {
+      std::vector<std::string> settings, const std::string& input) {
+    settings.insert(settings.end(), kWriterSettings.begin(), kWriterSettings.end());
     const Outcome threaded = Run(settings, input, false, false);
     const Outcome alone = Run(settings, input, false, true);
     EXPECT_EQ(threaded.status, alone.status);
@@ -508,13 +620,15 @@ class WriterTest : public FaultTest {
       Request t = threaded.requests[i];
       const Request& a = alone.requests[i];
       EXPECT_EQ(a.thread, 'm') << "one processor, request " << i;
-      if (t.thread == 'o') EXPECT_EQ(t.kind, 'W') << "request " << i;
+      if (t.thread == 'o') {
+        EXPECT_EQ(t.kind, 'W') << "request " << i;
+      }
       t.thread = a.thread;
-      EXPECT_EQ(t, a) << "request " << i << ": " << t.kind << " " << t.asked
-                      << " " << t.result << " against " << a.kind << " "
-                      << a.asked << " " << a.result;
+      EXPECT_EQ(t, a) << "request " << i;
       // Nothing is read once a write request has failed.
-      if (failed) EXPECT_NE(t.kind, 'R') << "request " << i;
+      if (failed) {
+        EXPECT_NE(t.kind, 'R') << "request " << i;
+      }
       if (t.result < 0 && t.kind == 'W') failed = true;
     }
     return threaded;
@@ -625,16 +739,33 @@ std::uint64_t ImageStart(const std::string& program) {
   return 0;
 }
 
-// The source line of the call whose return point is `address` (so the call
-// instruction ends just before it), as "file:line", by the build's own line
-// table; the innermost line, where calls were inlined.
-std::string CallAt(const std::string& program, std::uint64_t address) {
-  char hex[32];
-  std::snprintf(hex, sizeof hex, "%llx",
-                static_cast<unsigned long long>(address - 1));
-  std::string where = OutputOf({"addr2line", "-i", "-e", program, hex});
-  where = where.substr(0, where.find_first_of(" \n"));
-  return where;
+// The source line of each call whose return point is one of `addresses` (so
+// the call instruction ends just before it), as "file:line", by the build's
+// own line table; the innermost line, where calls were inlined. One run of
+// addr2line for all: it starts slowly, reading the whole line table.
+std::vector<std::string> CallsAt(const std::string& program,
+                                 const std::vector<std::uint64_t>& addresses) {
+  std::vector<std::string> command = {"addr2line", "-a", "-i", "-e", program};
+  for (const std::uint64_t address : addresses) {
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%llx",
+                  static_cast<unsigned long long>(address - 1));
+    command.push_back(hex);
+  }
+  // Each address is followed by its line and the lines it was inlined into.
+  std::vector<std::string> calls;
+  std::istringstream lines(OutputOf(command));
+  std::string line;
+  bool first = false;
+  while (std::getline(lines, line)) {
+    if (line.starts_with("0x")) {
+      first = true;
+    } else if (first) {
+      calls.push_back(line.substr(0, line.find(' ')));
+      first = false;
+    }
+  }
+  return calls;
 }
 
 // The text of source line "file:line".
@@ -700,9 +831,14 @@ TEST_F(FaultTest, EachOperationCallReportsOneAddress) {
 
   // Map each address back to its call in the source.
   const std::uint64_t start = ImageStart(program_path);
+  std::vector<std::uint64_t> in_image;
+  for (const auto& [address, kind] : addresses) in_image.push_back(start + address);
+  const std::vector<std::string> calls = CallsAt(program_path, in_image);
+  ASSERT_EQ(calls.size(), addresses.size()) << "addr2line answered otherwise";
   std::map<std::string, std::set<std::uint32_t>> by_call;
+  auto call = calls.begin();
   for (const auto& [address, kind] : addresses) {
-    const std::string where = CallAt(program_path, start + address);
+    const std::string& where = *call++;
     SCOPED_TRACE(where);
     ASSERT_NE(where.find(".cpp:"), std::string::npos)
         << "no line for address " << address << ": built without -g?";

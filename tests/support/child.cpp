@@ -6,6 +6,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -14,8 +15,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -178,6 +182,15 @@ bool SetLimits(pid_t pid, const RunOptions& options) {
   return true;
 }
 
+// What /proc names the object that `fd` of this process is open on; "" for
+// no fd.
+std::string ObjectOf(int fd) {
+  if (fd < 0) return "";
+  std::error_code error;
+  return std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error)
+      .string();
+}
+
 }  // namespace
 
 std::string_view NameOf(Stdout kind) {
@@ -220,12 +233,28 @@ void PrepareToStartChildren() {
   signal(SIGPIPE, SIG_IGN);
 }
 
+double TimeFactor() {
+  const char* text = std::getenv("ARRAYS_TEST_TIME_FACTOR");
+  const double factor = text != nullptr ? std::strtod(text, nullptr) : 0;
+  return factor > 0 ? factor : 1;
+}
+
+namespace {
+
+Clock::duration Scaled(std::chrono::milliseconds timeout) {
+  return std::chrono::duration_cast<Clock::duration>(timeout * TimeFactor());
+}
+
+}  // namespace
+
 Child::Child(const RunOptions& options)
-    : options_(options), deadline_(Clock::now() + options.timeout) {
+    : options_(options), deadline_(Clock::now() + Scaled(options.timeout)) {
   if (options_.command.empty()) throw std::runtime_error("no command to run");
   const int in = ConnectInput();
   const int out = ConnectOutput();
   const int err = ConnectErrors();
+  output_object_ = ObjectOf(out);
+  error_object_ = ObjectOf(err);
   Start(in, out, err);
   for (const int end : {in, out, err}) {
     if (end >= 0) close(end);
@@ -334,6 +363,10 @@ void Child::Kill() {
   kill(-pid_, SIGKILL);
   kill(pid_, SIGKILL);
   Reap(true);
+}
+
+void Child::RestartDeadline(std::chrono::milliseconds timeout) {
+  deadline_ = Clock::now() + Scaled(timeout);
 }
 
 void Child::Send(std::string_view bytes) {
@@ -449,6 +482,44 @@ bool IsReadOfStandardInput(pid_t pid, long number, const std::string& fd_argumen
 }
 
 }  // namespace
+
+namespace {
+
+// Whether every thread of process `pid` sleeps: none runs or waits to run.
+bool EveryThreadSleeps(pid_t pid) {
+  std::error_code error;
+  std::filesystem::directory_iterator tasks(
+      "/proc/" + std::to_string(pid) + "/task", error);
+  if (error) return false;
+  for (const auto& task : tasks) {
+    std::ifstream stat(task.path() / "stat");
+    std::string text((std::istreambuf_iterator<char>(stat)),
+                     std::istreambuf_iterator<char>());
+    // "TID (NAME) STATE ...", and NAME may hold anything.
+    const std::size_t name_end = text.rfind(')');
+    if (name_end == std::string::npos || text.compare(name_end, 3, ") S") != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Child::WaitUntilHeldByOutput() {
+  if (options_.stdout_kind != Stdout::kPipe || stdout_fd_ < 0) return false;
+  const int capacity = fcntl(stdout_fd_, F_GETPIPE_SZ);
+  while (Clock::now() < deadline_) {
+    if (Reap(false)) return false;
+    int held = 0;
+    if (ioctl(stdout_fd_, FIONREAD, &held) == 0 && held >= capacity &&
+        EveryThreadSleeps(pid_)) {
+      return true;
+    }
+    poll(nullptr, 0, 2);
+  }
+  return false;
+}
 
 bool Child::WaitUntilReadingInput() {
   const std::string path = "/proc/" + std::to_string(pid_) + "/syscall";

@@ -71,6 +71,11 @@ struct RunResult {
   std::string Describe() const;
 };
 
+/// How many times longer than usual a wait may last here: the number in
+/// ARRAYS_TEST_TIME_FACTOR, set where everything runs slower (a sanitizer's
+/// build), or 1. Every child's timeout is multiplied by it.
+double TimeFactor();
+
 /// Readies this process to start children: fds 0 to 2 open (a closed one
 /// would be reused by a child's pipe and mix up its streams), and SIGPIPE
 /// ignored (a child may exit before taking all its input). For main().
@@ -86,6 +91,17 @@ class Child {
 
   pid_t pid() const { return pid_; }
 
+  /// What the child's fds 1 and 2 were opened on, named as /proc/PID/fd
+  /// names them and strace -y shows them ("pipe:[INODE]", a file's path,
+  /// "/dev/pts/N", "/dev/null"), or "" for a closed one. Taken here, where
+  /// they were made: the command may move its own descriptors around.
+  const std::string& output_object() const { return output_object_; }
+  const std::string& error_object() const { return error_object_; }
+
+  /// Sets the deadline to `timeout` from now: for a child that serves one
+  /// request after another, each in its own time.
+  void RestartDeadline(std::chrono::milliseconds timeout);
+
   /// Queues bytes for standard input (Stdin::kPipe only) and writes what the
   /// pipe takes now.
   void Send(std::string_view bytes);
@@ -100,6 +116,12 @@ class Child {
   /// Waits until the child is blocked in read(0, ...): it has sent every byte
   /// it is going to send before it gets more input. False on timeout or exit.
   bool WaitUntilReadingInput();
+
+  /// Waits, reading nothing, until the child can go no further before its
+  /// output is read: the stdout pipe (Stdout::kPipe) is full, and every
+  /// thread of the child sleeps. False once the child has ended, and on
+  /// timeout.
+  bool WaitUntilHeldByOutput();
 
   /// Sends the queued input, closes standard input if `close_input`, and
   /// collects until the child exits or the deadline passes.
@@ -125,6 +147,8 @@ class Child {
   std::string pending_input_;
   std::string input_file_;
   std::string output_file_;
+  std::string output_object_;
+  std::string error_object_;
   RunResult result_;
   bool exited_ = false;
 };

@@ -26,19 +26,30 @@ void WriteWholeFile(const std::string& path, std::string_view bytes) {
   if (!file) throw std::runtime_error("cannot write " + path);
 }
 
+namespace {
+
+// A name for mkstemp or mkdtemp in $TMPDIR, or in /tmp where it is unset.
+std::string TempName(std::string_view prefix) {
+  const char* dir = getenv("TMPDIR");
+  std::string name = dir != nullptr && *dir != '\0' ? dir : "/tmp";
+  return name.append("/").append(prefix).append("XXXXXX");
+}
+
+}  // namespace
+
 std::string MakeTempFile(std::string_view bytes) {
-  char name[] = "/tmp/arrays-test-XXXXXX";
-  const int fd = mkstemp(name);
-  if (fd < 0) throw std::runtime_error(std::string("mkstemp: ") + std::strerror(errno));
+  std::string name = TempName("arrays-test-");
+  const int fd = mkstemp(name.data());
+  if (fd < 0) throw std::runtime_error("mkstemp " + name + ": " + std::strerror(errno));
   close(fd);
   WriteWholeFile(name, bytes);
   return name;
 }
 
 TempDir::TempDir() {
-  char name[] = "/tmp/arrays-test-dir-XXXXXX";
-  if (mkdtemp(name) == nullptr) {
-    throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
+  std::string name = TempName("arrays-test-dir-");
+  if (mkdtemp(name.data()) == nullptr) {
+    throw std::runtime_error("mkdtemp " + name + ": " + std::strerror(errno));
   }
   path_ = name;
 }

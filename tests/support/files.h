@@ -10,6 +10,9 @@ namespace support {
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, std::string_view bytes);
 
+/// Temporary files and directories are made in $TMPDIR, or in /tmp where it
+/// is unset.
+
 /// A new temporary file holding `bytes`; its path. The caller removes it.
 std::string MakeTempFile(std::string_view bytes);
 

@@ -16,6 +16,8 @@ fail() { echo "FAIL: $*" >&2; [ -z "${screen:-}" ] || printf 'screen:\n%s\n' "$s
 
 screen_dialogue() {
   need tmux
+  # Each wait polls every 0.1 s, for 20 s times the tests' time factor.
+  tries_allowed=$((200 * ${ARRAYS_TEST_TIME_FACTOR:-1}))
   rm -rf "$scratch" && mkdir -p "$scratch"
   socket=$scratch/tmux.sock
   # A private server on its own socket, with no user configuration.
@@ -71,7 +73,7 @@ SCREEN
   tries=0
   until [ -s "$scratch/status" ]; do
     tries=$((tries + 1))
-    [ "$tries" -le 200 ] || fail "the program did not end within 20 s of the final Enter"
+    [ "$tries" -le "$tries_allowed" ] || fail "the program did not end within $((tries_allowed / 10)) s of the final Enter"
     sleep 0.1
   done
   status=$(cat "$scratch/status")
@@ -83,7 +85,8 @@ SCREEN
 tm() { tmux -S "$socket" "$@"; }
 screen=
 capture() { screen=$(tm capture-pane -p -t arrays); }
-# Waits until the screen holds $2 lines that contain $1 (20 s at most).
+# Waits until the screen holds $2 lines that contain $1 (20 s at most, times
+# the time factor).
 wait_for() {
   want=$1 count=${2:-1} tries=0
   while :; do
@@ -91,7 +94,7 @@ wait_for() {
     have=$(printf '%s\n' "$screen" | grep -c -F -- "$want" || :)
     [ "$have" -ge "$count" ] && return 0
     tries=$((tries + 1))
-    [ "$tries" -le 200 ] || fail "no $count line(s) with '$want' on the screen after 20 s"
+    [ "$tries" -le "$tries_allowed" ] || fail "no $count line(s) with '$want' on the screen after $((tries_allowed / 10)) s"
     sleep 0.1
   done
 }

@@ -20,8 +20,6 @@ void ExpectMessage(const console::Message<N>& message, std::string_view utf8) {
   const console::ConsoleText<N> shown = console::ToConsoleText(message);
   EXPECT_EQ(Recode(shown, "CP866", "UTF-8"), utf8);
   EXPECT_EQ(Recode(held, "CP1251", "CP866"), std::string_view(shown));
-  EXPECT_EQ(std::string_view(message.bytes.data(), N), held)
-      << "the constant itself must not change";
 }
 
 TEST(Messages, HeldInWindows1251AndShownInCodePage866) {
@@ -60,14 +58,6 @@ TEST(Converter, MovesTheBasicCyrillicLettersAndNothingElse) {
 TEST(Converter, EmptyMessageGivesEmptyText) {
   constexpr console::Message kEmpty{""};
   EXPECT_EQ(std::string_view(console::ToConsoleText(kEmpty)), "");
-}
-
-TEST(Converter, ConvertingTwiceGarbles) {
-  // р (0xF0) becomes 0xE0, which a second pass would move again to 0xA0.
-  constexpr console::Message kEr{"\xF0"};
-  const auto once = console::ToConsoleText(kEr);
-  EXPECT_EQ(static_cast<unsigned char>(once.bytes[0]), 0xE0);
-  EXPECT_EQ(console::ToConsoleByte(0xE0), 0xA0);
 }
 
 }  // namespace

@@ -200,19 +200,30 @@ TEST_F(Streams, LongLineSpansReadRequests) {
   EXPECT_EQ(console::ReadInteger(), 4);
 }
 
+// Once a request has found the end, or the end-of-file mark, reading makes no
+// more: every later number reads as 0 and the final wait returns at once.
 TEST_F(Streams, EndOfInputStopsReadRequests) {
-  EXPECT_EQ(console::ReadInteger(), 0);
-  EXPECT_EQ(console::ReadInteger(), 0);
-  console::WaitForEnter();
-  EXPECT_EQ(fake::os.read_requests, 1);
-}
-
-TEST_F(Streams, EndOfFileMarkIsNeverConsumed) {
-  fake::os.reads = {{"1\n\x1A" "2\n"}, {"3\n"}};
-  EXPECT_EQ(console::ReadInteger(), 1);
-  EXPECT_EQ(console::ReadInteger(), 0);
-  console::WaitForEnter();
-  EXPECT_EQ(fake::os.read_requests, 1);
+  const struct {
+    const char* name;
+    std::deque<fake::ReadStep> reads;
+    std::vector<std::int32_t> numbers;
+    int read_requests;
+  } cases[] = {
+      {"no input", {}, {0, 0}, 1},
+      // The mark ends the input; the bytes after it and the next request's
+      // are never read.
+      {"the end-of-file mark", {{"1\n\x1A" "2\n"}, {"3\n"}}, {1, 0}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    unit::Reset();
+    fake::os.reads = c.reads;
+    for (const std::int32_t expected : c.numbers) {
+      EXPECT_EQ(console::ReadInteger(), expected);
+    }
+    console::WaitForEnter();
+    EXPECT_EQ(fake::os.read_requests, c.read_requests);
+  }
 }
 
 TEST_F(Streams, FailedReadIsEndOfInputUntilTheNextRequest) {
