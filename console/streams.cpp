@@ -134,14 +134,15 @@ bool WriterRunning() noexcept {
 }
 
 // The program's own codes are those the I/O message table was made for.
-void RecordOwnCode(std::int32_t code) noexcept {
-  recorded = {code, true};
+void Record(failures::IoCode code) noexcept {
+  recorded = code;
   detail::check_pending = true;
 }
 
+void RecordOwnCode(std::int32_t code) noexcept { Record({code, true}); }
+
 void RecordOsError(std::int32_t error) noexcept {
-  recorded = {error, platform::ErrorNumbersHaveTableTexts()};
-  detail::check_pending = true;
+  Record({error, platform::ErrorNumbersHaveTableTexts()});
 }
 
 // The code of a failed write request, made by the run or by the writer. A
@@ -178,7 +179,7 @@ bool SendHeld() noexcept {
       platform::WriteStandardOutput(output.buffer, output.held);
   output.held = 0;
   if (error != 0) {
-    recorded = WriteFailureCode(error);
+    Record(WriteFailureCode(error));
     return false;
   }
   return true;
