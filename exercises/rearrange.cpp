@@ -1,7 +1,9 @@
 #include "exercises/rearrange.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "console/messages.h"
 #include "console/operations.h"
@@ -13,6 +15,20 @@ namespace {
 constexpr std::size_t kDigitValues = 256;
 constexpr std::ptrdiff_t kSmallRange = 64;  // below this, a comparison sort
 constexpr std::uint32_t kSignBit = 0x80000000;
+
+// Working room beside the array, taken from the heap for one sort and given
+// back after it: the program starts with none of it, and where it cannot be
+// had the sort goes on without it.
+struct ReleaseRoom {
+  void operator()(void* room) const noexcept { std::free(room); }
+};
+template <typename T>
+using Room = std::unique_ptr<T[], ReleaseRoom>;
+
+template <typename T>
+Room<T> TakeRoom(std::size_t count) noexcept {
+  return Room<T>(static_cast<T*>(std::malloc(count * sizeof(T))));
+}
 
 // The value's unsigned rank: the sign bit flipped, so that unsigned order is
 // signed order.
@@ -33,14 +49,15 @@ unsigned DigitAt(std::int32_t value) noexcept {
 // the generated fill's values 0..9999 sort so in 3 ns an element, against
 // 13 for the radix sort below (10^7 values, 2-core build machine).
 constexpr std::uint32_t kCountedRange = 1u << 16;
-std::uint32_t value_counts[kCountedRange];  // touched only as far as the range
 
 bool SortByCounting(std::int32_t* first, std::int32_t* last) {
   const auto [low, high] = std::minmax_element(first, last);
   const std::uint32_t base = Rank(*low);
   const std::uint32_t range = Rank(*high) - base;
   if (range >= kCountedRange) return false;
-  std::fill_n(value_counts, range + 1, 0u);
+  const Room<std::uint32_t> value_counts = TakeRoom<std::uint32_t>(range + 1);
+  if (!value_counts) return false;
+  std::fill_n(value_counts.get(), range + 1, 0u);
   for (const std::int32_t* at = first; at != last; ++at) {
     ++value_counts[Rank(*at) - base];
   }
@@ -62,10 +79,17 @@ bool SortByCounting(std::int32_t* first, std::int32_t* last) {
 // each bucket takes ... ns an element, against ... for in-place passes all
 // the way (bench/sort.cpp).
 constexpr std::size_t kScratchElements = std::size_t{1} << 18;  // 1 MiB
-std::int32_t scratch[kScratchElements];  // touched only as far as a bucket
 std::uint32_t low_digit_counts[3][kDigitValues];
 
-void SortByLowBits(std::int32_t* first, std::int32_t* last, int bits) {
+// The scratch area of the sort in progress, and how many elements it holds
+// (none where it could not be had).
+struct Scratch {
+  std::int32_t* elements;
+  std::size_t size;
+};
+
+void SortByLowBits(std::int32_t* first, std::int32_t* last, int bits,
+                   std::int32_t* scratch) {
   const auto size = static_cast<std::size_t>(last - first);
   const int passes = bits / 8;
   for (int pass = 0; pass < passes; ++pass) {
@@ -121,15 +145,15 @@ Level levels[kTopShift / 8 + 1];
 // with the shift an argument, sorting 10^7 full-range values took 13 % more
 // time (median 412 against 364 ms of CPU time, 36 runs each).
 template <int kShift>
-void SortFromDigit(std::int32_t* first, std::int32_t* last) {
+void SortFromDigit(std::int32_t* first, std::int32_t* last, Scratch scratch) {
   if (last - first < kSmallRange) {
     std::sort(first, last);
     return;
   }
   // Below the top byte, the elements agree in every bit above kShift + 8.
   if (kShift < kTopShift &&
-      static_cast<std::size_t>(last - first) <= kScratchElements) {
-    SortByLowBits(first, last, kShift + 8);
+      static_cast<std::size_t>(last - first) <= scratch.size) {
+    SortByLowBits(first, last, kShift + 8, scratch.elements);
     return;
   }
   Level& level = levels[(kTopShift - kShift) / 8];
@@ -142,7 +166,7 @@ void SortFromDigit(std::int32_t* first, std::int32_t* last) {
   // to move, on to the next byte.
   if (counts[DigitAt<kShift>(*first)] ==
       static_cast<std::size_t>(last - first)) {
-    if constexpr (kShift > 0) SortFromDigit<kShift - 8>(first, last);
+    if constexpr (kShift > 0) SortFromDigit<kShift - 8>(first, last, scratch);
     return;
   }
   std::int32_t* (&heads)[kDigitValues] = level.heads;
@@ -166,7 +190,7 @@ void SortFromDigit(std::int32_t* first, std::int32_t* last) {
   if constexpr (kShift > 0) {
     std::int32_t* bucket = first;
     for (std::size_t digit = 0; digit < kDigitValues; ++digit) {
-      SortFromDigit<kShift - 8>(bucket, ends[digit]);
+      SortFromDigit<kShift - 8>(bucket, ends[digit], scratch);
       bucket = ends[digit];
     }
   }
@@ -176,9 +200,14 @@ void SortFromDigit(std::int32_t* first, std::int32_t* last) {
 
 void SortIntegers(std::int32_t* elements, std::int32_t count) {
   if (count < 2) return;
-  if (!SortByCounting(elements, elements + count)) {
-    SortFromDigit<kTopShift>(elements, elements + count);
-  }
+  if (SortByCounting(elements, elements + count)) return;
+  // Below the top byte no bucket is larger than the array, so a scratch
+  // area of the array's size is as good as one of kScratchElements.
+  const std::size_t size =
+      std::min(static_cast<std::size_t>(count), kScratchElements);
+  const Room<std::int32_t> room = TakeRoom<std::int32_t>(size);
+  SortFromDigit<kTopShift>(elements, elements + count,
+                           {room.get(), room ? size : 0});
 }
 
 // Integers that compare equal are indistinguishable, so any correct sort
