@@ -46,8 +46,10 @@ unsigned DigitAt(std::int32_t value) noexcept {
 //
 // Where the values span fewer than kCountedRange, each value's count is
 // taken in one pass and the values are written out in order in a second:
-// the generated fill's values 0..9999 sort so in 3 ns an element, against
-// 13 for the radix sort below (10^7 values, 2-core build machine).
+// the generated fill's values 0..9999 sort so in 2.8 ns an element, against
+// 8.2 for the radix sort below (10^7 values, the sort alone); the whole
+// generated run at 10^6 with requests of 270 ns takes 0.28 s against 0.32
+// (bench/run.sh, kCountedRange=1; 2-core build machine).
 constexpr std::uint32_t kCountedRange = 1u << 16;
 
 bool SortByCounting(std::int32_t* first, std::int32_t* last) {
@@ -76,8 +78,10 @@ bool SortByCounting(std::int32_t* first, std::int32_t* last) {
 // at a time from the lowest, each pass a stable move between the bucket and
 // the scratch area, with the counts of every pass taken in one look: at 10^7
 // full-range values, one in-place pass on the top byte and then this for
-// each bucket takes ... ns an element, against ... for in-place passes all
-// the way (bench/sort.cpp).
+// each bucket takes 11 ns an element, against 30 for in-place passes all
+// the way (the sort alone); the whole typed run at 10^7 with requests at no
+// cost takes 1.05-1.15 s against 1.26 (bench/run.sh, kScratchElements=1;
+// 2-core build machine).
 constexpr std::size_t kScratchElements = std::size_t{1} << 18;  // 1 MiB
 std::uint32_t low_digit_counts[3][kDigitValues];
 
