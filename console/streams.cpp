@@ -38,8 +38,8 @@ struct InputStream {
 // The output stream's buffer is a 128-byte block that the run fills and that
 // leaves, with one write request, the moment it is full. On a pipe or a file
 // with more than one processor to run on, a writer thread may make those
-// requests instead (writer.h): once kStreamAfter blocks have left since the
-// last read request, and most of the requests timed on the way cost at least
+// requests instead (writer.h): once kTimedRequests blocks have left since
+// the last read request, and most of those requests cost at least
 // kWriterPaysFrom, the writer starts, and from then on the run hands it every
 // full block and goes on at once. Before each read request the run waits
 // until the writer has written every block handed over, so that nothing is
@@ -75,21 +75,20 @@ struct OutputStream {
   bool console;
   unsigned char* buffer;  // `own`, or once the writer has started its slot
   std::size_t held;
-  std::uint32_t since_read;     // blocks sent since the last read request
-  std::uint32_t slow_requests;  // of those timed, the ones that cost enough
+  std::uint32_t since_read;     // requests timed since the last read request
+  std::uint32_t slow_requests;  // of those, the ones that cost enough
   std::uint64_t filling;        // the index of the block in `buffer`
   unsigned char own[kStreamBufferSize];
 };
 
-// The writer pays where the run writes this much between two reads: its
-// start and every wait for it cost little beside the requests it takes over.
-// Where output and input alternate, block by block as in a typed fill, the
-// run writes its blocks itself: handing them over would only add the wait.
-constexpr std::uint32_t kStreamAfter = 128;  // blocks: 16 KiB
-// The last kTimedRequests of those blocks are timed. The writer pays where a
-// request costs more than handing a block over, which takes the two
-// processors passing the block's cache lines between them.
-constexpr std::uint32_t kTimedRequests = 32;
+// The writer pays where the run writes much between two reads, with
+// requests that cost more than handing a block over, which takes the two
+// processors passing the block's cache lines between them. The run times
+// its first kTimedRequests requests after a read: where output and input
+// alternate, a few blocks at a time as in a typed fill, it never gets that
+// far, and keeps writing its blocks itself, for handing them over would
+// only add the wait before each read. FIGURES_PENDING
+constexpr std::uint32_t kTimedRequests = 32;   // blocks: 4 KiB
 constexpr std::int64_t kWriterPaysFrom = 500;  // ns per request
 #if defined(ARRAYS_BENCH_NO_WRITER)
 constexpr bool kWriterBuilt = false;  // a benchmark's build, for comparison
@@ -201,18 +200,17 @@ void StartWriter() noexcept {
   detail::check_pending = true;
 }
 
-// The run sends a full block itself. Near the end of a long stretch without
-// reading, it times its requests, and starts the writer if they are slow.
+// The run sends a full block itself. It times its first requests after a
+// read, and starts the writer if most are slow.
 bool SendFullBlockItself() noexcept {
   if (output.state == OutputState::kDirectOnly ||
-      ++output.since_read <= kStreamAfter - kTimedRequests ||
-      output.since_read > kStreamAfter) {
+      output.since_read >= kTimedRequests) {
     return SendHeld();
   }
   const std::int64_t start = platform::Nanoseconds();
   if (!SendHeld()) return false;
   if (platform::Nanoseconds() - start >= kWriterPaysFrom) ++output.slow_requests;
-  if (output.since_read == kStreamAfter &&
+  if (++output.since_read == kTimedRequests &&
       output.slow_requests * 2 > kTimedRequests) {
     StartWriter();
   }

@@ -8,11 +8,6 @@
 namespace console::writer {
 namespace {
 
-// How many times a side looks again, pausing between looks, before it goes
-// to sleep. Long enough that a writer that keeps up with the run never
-// sleeps between two blocks; short beside a sleep's two system calls.
-constexpr int kSpins = 1 << 10;
-
 struct Block {
   unsigned char bytes[kBlockSize];
 };
@@ -66,15 +61,11 @@ std::uint64_t consumed_seen = 0;
 // have.
 std::uint64_t WaitForBlocks(std::uint64_t next) noexcept {
   constexpr auto kAcquire = std::memory_order_acquire;
-  for (int spin = 0;; ++spin) {
+  for (;;) {
     const std::uint64_t available = produced.blocks.load(kAcquire);
     if (available != next) return available;
     // The run hands over its last block before it asks to stop.
     if (run_flags.stop.load(kAcquire)) return produced.blocks.load(kAcquire);
-    if (spin < kSpins) {
-      platform::Pause();
-      continue;
-    }
     writer_flags.sleeping.store(true, std::memory_order_relaxed);
     platform::FenceOtherThreads();
     if (produced.blocks.load(kAcquire) == next &&
@@ -82,16 +73,21 @@ std::uint64_t WaitForBlocks(std::uint64_t next) noexcept {
       platform::Sleep(platform::Sleeper::kWorker);
     }
     writer_flags.sleeping.store(false, std::memory_order_relaxed);
-    spin = 0;
   }
 }
 
-// After a store of one's position: wakes the other side if it sleeps.
+// After a store of one's position: whether the other side sleeps.
 bool Asleep(const std::atomic<bool>& sleeping) noexcept {
   // Only the compiler must keep the load after the store; the sleeper's
   // FenceOtherThreads does the rest.
   std::atomic_signal_fence(std::memory_order_seq_cst);
   return sleeping.load(std::memory_order_relaxed);
+}
+
+// Wakes a side that sleeps, once: the waker takes its flag, so that the
+// blocks that follow, before the sleeper has run, wake it no more.
+void WakeOnce(std::atomic<bool>& sleeping, platform::Sleeper sleeper) noexcept {
+  if (sleeping.exchange(false, std::memory_order_relaxed)) platform::Wake(sleeper);
 }
 
 // The writer thread: one write request per block, in order, until a request
@@ -109,13 +105,13 @@ void WriteBlocks(void*) {
     if (error != 0) {
       writer_flags.failure = {error, next};
       writer_flags.failed.store(true, std::memory_order_release);
-      if (Asleep(run_flags.sleeping)) platform::Wake(platform::Sleeper::kRun);
+      WakeOnce(run_flags.sleeping, platform::Sleeper::kRun);
       return;
     }
     consumed.blocks.store(++next, std::memory_order_release);
     if (Asleep(run_flags.sleeping) &&
         next >= run_flags.wake_at.load(std::memory_order_relaxed)) {
-      platform::Wake(platform::Sleeper::kRun);
+      WakeOnce(run_flags.sleeping, platform::Sleeper::kRun);
     }
   }
 }
@@ -124,14 +120,10 @@ void WriteBlocks(void*) {
 // first.
 bool WaitUntilWritten(std::uint64_t target) noexcept {
   constexpr auto kAcquire = std::memory_order_acquire;
-  for (int spin = 0;; ++spin) {
+  for (;;) {
     consumed_seen = consumed.blocks.load(kAcquire);
     if (consumed_seen >= target) return true;
     if (writer_flags.failed.load(kAcquire)) return false;
-    if (spin < kSpins) {
-      platform::Pause();
-      continue;
-    }
     run_flags.wake_at.store(target, std::memory_order_relaxed);
     run_flags.sleeping.store(true, std::memory_order_relaxed);
     platform::FenceOtherThreads();
@@ -140,7 +132,6 @@ bool WaitUntilWritten(std::uint64_t target) noexcept {
       platform::Sleep(platform::Sleeper::kRun);
     }
     run_flags.sleeping.store(false, std::memory_order_relaxed);
-    spin = 0;
   }
 }
 
@@ -169,16 +160,19 @@ unsigned char* Slot(std::uint64_t index) noexcept {
 
 bool HandOver(std::uint64_t index) noexcept {
   produced.blocks.store(index + 1, std::memory_order_release);
-  if (Asleep(writer_flags.sleeping)) platform::Wake(platform::Sleeper::kWorker);
+  if (Asleep(writer_flags.sleeping)) {
+    WakeOnce(writer_flags.sleeping, platform::Sleeper::kWorker);
+  }
   // The slot of block index + 1 is free once block index + 1 - kRingBlocks
   // has been written.
   const std::uint64_t needed = index + 2 - kRingBlocks;
   if (index + 2 <= kRingBlocks || consumed_seen >= needed) return true;
   consumed_seen = consumed.blocks.load();
   if (consumed_seen >= needed) return true;
-  // Full: the run waits until half the ring is free, so that it sleeps and
-  // is woken once per half ring, not once per block.
-  return WaitUntilWritten(index + 1 - kRingBlocks / 2);
+  // Full: the run sleeps until seven eighths of the ring are free, so that
+  // it sleeps and is woken once per 3584 blocks, not once per block, and
+  // the writer still has 512 blocks to write while the run wakes.
+  return WaitUntilWritten(index + 1 - kRingBlocks / 8);
 }
 
 bool Failed() noexcept {
@@ -192,7 +186,9 @@ bool Settle() noexcept {
 Failure Stop() noexcept {
   const bool written = Settle();
   run_flags.stop.store(true, std::memory_order_release);
-  if (Asleep(writer_flags.sleeping)) platform::Wake(platform::Sleeper::kWorker);
+  if (Asleep(writer_flags.sleeping)) {
+    WakeOnce(writer_flags.sleeping, platform::Sleeper::kWorker);
+  }
   platform::JoinWorker();
   return written ? Failure{} : writer_flags.failure;
 }

@@ -102,10 +102,6 @@ void FenceOtherThreads() noexcept;
 /// The two threads that may sleep until the other wakes them.
 enum class Sleeper { kRun, kWorker };
 
-/// Tells the processor that the caller is spinning on a value another thread
-/// will change.
-void Pause() noexcept;
-
 /// Sleeps until Wake(sleeper) is called. A wake-up that comes first is not
 /// lost: the next Sleep returns at once. Either may also return for no
 /// reason, so callers test what they wait for again.

@@ -9,6 +9,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 #if defined(__linux__)
+#include <linux/futex.h>
 #include <linux/membarrier.h>
 #endif
 #if defined(__x86_64__) || defined(__i386__)
@@ -17,6 +18,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -182,16 +184,21 @@ void* worker_argument;
 // plenty, and keeps the thread within tight address-space limits.
 constexpr std::size_t kWorkerStack = std::size_t{256} << 10;
 
-struct WakeUp {
-  pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
-  pthread_cond_t cond = PTHREAD_COND_INITIALIZER;
-  bool pending = false;
-};
+// For each sleeper, 1 while a wake-up waits to be taken. A futex on it: a
+// sleep and a wake-up are one system call each.
+std::atomic<int> wake_ups[2];
 
-WakeUp wake_ups[2];
-
-WakeUp& Of(Sleeper sleeper) noexcept {
+std::atomic<int>& Of(Sleeper sleeper) noexcept {
   return wake_ups[sleeper == Sleeper::kRun ? 0 : 1];
+}
+
+long Futex(std::atomic<int>& word, int operation, int value) noexcept {
+#if defined(__linux__)
+  return syscall(SYS_futex, reinterpret_cast<int*>(&word), operation, value,
+                 nullptr, nullptr, 0);
+#else
+  return 0;  // no worker is started where there is no futex
+#endif
 }
 
 void* RunWorker(void*) {
@@ -227,28 +234,18 @@ void FenceOtherThreads() noexcept {
 #endif
 }
 
-void Pause() noexcept {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#elif defined(__aarch64__)
-  asm volatile("yield");
-#endif
-}
-
 void Sleep(Sleeper sleeper) noexcept {
-  WakeUp& w = Of(sleeper);
-  pthread_mutex_lock(&w.mutex);
-  while (!w.pending) pthread_cond_wait(&w.cond, &w.mutex);
-  w.pending = false;
-  pthread_mutex_unlock(&w.mutex);
+  std::atomic<int>& pending = Of(sleeper);
+  while (pending.exchange(0, std::memory_order_acquire) == 0) {
+    Futex(pending, FUTEX_WAIT_PRIVATE, 0);
+  }
 }
 
 void Wake(Sleeper sleeper) noexcept {
-  WakeUp& w = Of(sleeper);
-  pthread_mutex_lock(&w.mutex);
-  w.pending = true;
-  pthread_cond_signal(&w.cond);
-  pthread_mutex_unlock(&w.mutex);
+  std::atomic<int>& pending = Of(sleeper);
+  if (pending.exchange(1, std::memory_order_release) == 0) {
+    Futex(pending, FUTEX_WAKE_PRIVATE, 1);
+  }
 }
 
 void ExitProcess(int status) noexcept { std::exit(status); }

@@ -194,8 +194,6 @@ void JoinWorker() noexcept {
   worker = nullptr;
 }
 
-void Pause() noexcept { YieldProcessor(); }
-
 void FenceOtherThreads() noexcept { ::FlushProcessWriteBuffers(); }
 
 void Sleep(Sleeper sleeper) noexcept {

@@ -145,7 +145,6 @@ void FenceOtherThreads() noexcept {
   syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
 }
 
-void Pause() noexcept {}
 
 void Sleep(Sleeper sleeper) noexcept {
   fake::WakeUp& w = fake::wake_ups[sleeper == Sleeper::kRun ? 0 : 1];

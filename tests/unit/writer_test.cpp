@@ -11,10 +11,9 @@
 
 namespace {
 
-constexpr std::size_t kBlock = 128;
 // The run writes this many blocks itself after a read before the writer
-// may take over, timing the last of their requests.
-constexpr std::size_t kWrittenByTheRun = 128;
+// may take over, timing their requests.
+constexpr std::size_t kWrittenByTheRun = 32;
 
 class Writer : public ::testing::Test {
  protected:
