@@ -67,7 +67,9 @@ enum class OutputState : std::uint8_t {
   kDirect,       // the run sends each full block, and may yet start the writer
   kDirectOnly,   // the run sends each full block for the rest of the run
   kHandingOver,  // full blocks go to the writer
-  kLost,         // the writer has failed: appends are dropped until the check
+  kLost,         // the writer has failed: appends are dropped until the
+                 // check, and the buffer stays as it was, full; StopWriter
+                 // puts in its place what the run would hold
 };
 
 struct OutputStream {

@@ -54,7 +54,8 @@ void RunProgram() noexcept {
   failures::InstallTopLevel(&EndWithReport);
   Run();
   // Output handed to the writer may still fail to leave: the run has not
-  // completed until it has.
+  // completed until it has. Each read request waited for it, but once the
+  // input has ended no read request is made.
   if (const console::IoFailure failure = console::AwaitOutput()) {
     failures::SignalFailure(failures::FailureKind::kInOut, failure.address,
                             failure.code);
