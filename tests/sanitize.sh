@@ -38,7 +38,7 @@ build=${1:-build-sanitize}
 [ "$mode" = address ] || build=${1:-build-tsan}
 jobs=$(nproc 2>/dev/null || echo 2)
 time_factor=${ARRAYS_TEST_TIME_FACTOR:-4}
-exclude=${SANITIZE_EXCLUDE:-'^e2e\.FailureReport\.(StorageTheSystemRefusesIsOutOfMemory|EveryRunUnderAMemoryLimitEndsWithItsReportOrItsNormalEnd)$|^call_sites\.build_types$|^install\.(without_gtest|deb_package)$'}
+exclude=${SANITIZE_EXCLUDE:-'^e2e\.FailureReport\.(StorageTheSystemRefusesIsOutOfMemory|EveryRunUnderAMemoryLimitEndsWithItsReportOrItsNormalEnd)$|^call_sites\.build_types$|^install\.(without_gtest|deb_package|deb_reproducible)$'}
 ptrace=${SANITIZE_PTRACE:-'[Ss]trace'}
 
 if [ "$mode" = address ]; then
