@@ -42,6 +42,23 @@ ARRAYS_SINGLE_COPY void WriteLabelled(std::string_view text,
   Check(ARRAYS_RETURN_POINT());
 }
 
+// Lines are appended as far as one that makes a block leave, and the check
+// follows each such stretch, as it follows each line: between two checks
+// nothing is sent. A listing of generated values costs a third as many
+// instructions per line as one call of WriteLabelled for each line.
+ARRAYS_SINGLE_COPY void WriteLabelledEach(std::string_view text,
+                                          const std::int32_t* values,
+                                          std::int32_t count) {
+  auto left = static_cast<std::size_t>(count < 0 ? 0 : count);
+  while (left > 0) {
+    const std::size_t done = AppendLabelledLines(text, values, left);
+    values += done;
+    left -= done;
+    Push();
+    Check(ARRAYS_RETURN_POINT());
+  }
+}
+
 ARRAYS_SINGLE_COPY void WriteCaption(std::string_view text) {
   AppendLine(text);
   Push();

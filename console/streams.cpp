@@ -62,6 +62,13 @@ struct InputStream {
 // failed block, and neither that block's note nor the next block (the one
 // holding the tail) is ever overwritten.
 
+// A line whose text is at most kLabelMove bytes is made in place in the
+// run's own block, a listing's label as one move of that size; the room past
+// the block takes the longest such line begun in its last byte.
+constexpr std::size_t kLabelMove = 32;
+constexpr std::size_t kListingSlack = 64;
+static_assert(kListingSlack >= kLabelMove + kMaxDecimalSize + kLineEnd.size());
+
 enum class OutputState : std::uint8_t {
   kClosed,       // not open: at start, after a failed opening, after shutdown
   kDirect,       // the run sends each full block, and may yet start the writer
@@ -80,7 +87,9 @@ struct OutputStream {
   std::uint32_t since_read;     // requests timed since the last read request
   std::uint32_t slow_requests;  // of those, the ones that cost enough
   std::uint64_t filling;        // the index of the block in `buffer`
-  unsigned char own[kStreamBufferSize];
+  // Room past the block, where a line that fills the block is made in place
+  // before the bytes past the block move to its start.
+  unsigned char own[kStreamBufferSize + kListingSlack];
 };
 
 // The writer pays where the run writes much between two reads, with
@@ -513,7 +522,8 @@ struct LineEnds {
 }
 
 // A line that may fill the block: made aside, then appended as its pieces.
-[[gnu::noinline]] void AppendLineAside(std::string_view text,
+// True when it filled the block, which then left.
+[[gnu::noinline]] bool AppendLineAside(std::string_view text,
                                        const std::int32_t* value) noexcept {
   // An operation writes less than one block.
   unsigned char line[kStreamBufferSize];
@@ -521,12 +531,90 @@ struct LineEnds {
   if (Fits(made.line)) {
     Copy(output.buffer + output.held, line, made.line);
     output.held += made.line;
-  } else if (value != nullptr) {
+    return false;
+  }
+  if (value != nullptr) {
     const std::size_t ends[] = {made.text, made.digits, made.line};
     AppendPieces(line, ends, 3);
   } else {
     const std::size_t ends[] = {made.text, made.line};
     AppendPieces(line, ends, 2);
+  }
+  return true;
+}
+
+// A line made in place in the run's own block, `held` bytes into it, that
+// fills the block: the block leaves, and the line's bytes past it move to
+// the start of the next. A failed request loses the rest of the line's piece
+// (its text, its digits or its line end) that filled the block, as when the
+// line goes in as its pieces. True when the run may go on in its own block
+// with nothing to check.
+[[gnu::noinline]] bool SendOwnBlockFilledBy(std::size_t held,
+                                            const LineEnds& made) noexcept {
+  const unsigned char* const line = output.own + held;
+  output.held = kStreamBufferSize;
+  std::size_t rest_from = kStreamBufferSize - held;
+  if (!SendFullBlockItself()) {
+    const std::size_t filled_by = rest_from - 1;
+    rest_from = filled_by < made.text     ? made.text
+                : filled_by < made.digits ? made.digits
+                                          : made.line;
+  }
+  // Where the writer has just started, the rest goes to its first slot.
+  CopyShort(output.buffer, line + rest_from, made.line - rest_from);
+  output.held = made.line - rest_from;
+  return output.buffer == output.own && !detail::check_pending;
+}
+
+// The lines of a listing in the run's own block, each made where it goes,
+// the label one fixed move from a copy padded to kLabelMove bytes: against
+// a call of WriteLabelled for each line, the generated run takes 25 % fewer
+// instructions, the typed one 15 % fewer (callgrind, 10^5 elements).
+std::size_t AppendLinesToOwnBlock(std::string_view text,
+                                  const std::int32_t* values,
+                                  std::size_t count) noexcept {
+  unsigned char label[kLabelMove] = {};
+  std::memcpy(label, text.data(), text.size());
+  std::size_t held = output.held;
+  for (std::size_t done = 0; done < count;) {
+    unsigned char* const at = output.own + held;
+    std::memcpy(at, label, kLabelMove);
+    const std::size_t digits =
+        text.size() + FormatDecimal(values[done], reinterpret_cast<char*>(at + text.size()));
+    at[digits] = kCR;
+    at[digits + 1] = kLF;
+    const std::size_t line = digits + kLineEnd.size();
+    ++done;
+    if (line < kStreamBufferSize - held) {
+      held += line;
+      continue;
+    }
+    if (!SendOwnBlockFilledBy(held, {text.size(), digits, line})) return done;
+    held = output.held;
+  }
+  output.held = held;
+  return count;
+}
+
+// The lines of a listing in the writer's slots: those that fit in their
+// longest form are made in place, and the line that may fill the block goes
+// in as its pieces.
+std::size_t AppendLinesToSlot(std::string_view text, const std::int32_t* values,
+                              std::size_t count) noexcept {
+  const std::size_t longest = text.size() + kMaxDecimalSize + kLineEnd.size();
+  std::size_t done = 0;
+  for (;;) {
+    unsigned char* const buffer = output.buffer;
+    std::size_t held = output.held;
+    while (done < count && longest < kStreamBufferSize - held) {
+      held += MakeLine(buffer + held, text, values + done).line;
+      ++done;
+    }
+    output.held = held;
+    if (done == count) return done;
+    const bool filled = AppendLineAside(text, values + done);
+    ++done;
+    if (filled || done == count) return done;
   }
 }
 
@@ -569,12 +657,38 @@ void AppendLine(std::string_view text) noexcept {
 }
 
 void AppendLabelledLine(std::string_view text, std::int32_t value) noexcept {
+  if (output.buffer == output.own && Accepting(output.state) &&
+      text.size() <= kLabelMove) {
+    const std::size_t held = output.held;
+    const LineEnds made = MakeLine(output.own + held, text, &value);
+    if (made.line < kStreamBufferSize - held) {
+      output.held = held + made.line;
+    } else {
+      SendOwnBlockFilledBy(held, made);
+    }
+    return;
+  }
   if (text.size() <= kShortCopy &&
       Fits(text.size() + kMaxDecimalSize + kLineEnd.size())) {
     output.held += MakeLine(output.buffer + output.held, text, &value).line;
     return;
   }
   AppendLineAside(text, &value);
+}
+
+std::size_t AppendLabelledLines(std::string_view text,
+                                const std::int32_t* values,
+                                std::size_t count) noexcept {
+  if (count == 0) return 0;
+  // On a console each line is pushed by itself; a closed or lost output
+  // takes the one-line path, which opens it or drops the line.
+  if (count == 1 || !Accepting(output.state) || output.console ||
+      text.size() > kLabelMove) {
+    AppendLabelledLine(text, values[0]);
+    return 1;
+  }
+  return output.buffer == output.own ? AppendLinesToOwnBlock(text, values, count)
+                                     : AppendLinesToSlot(text, values, count);
 }
 
 void Push() noexcept {

@@ -5,6 +5,7 @@
 /// a time. Nothing here allocates or throws: a failure is recorded as a code,
 /// which the operations check once at their end.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -34,6 +35,15 @@ failures::IoCode TakeRecordedCode() noexcept;
 void AppendText(std::string_view text) noexcept;
 void AppendLine(std::string_view text) noexcept;
 void AppendLabelledLine(std::string_view text, std::int32_t value) noexcept;
+/// AppendLabelledLine for each of `values` in turn, as far as the first line
+/// that makes a block leave, or to the last: returns how many lines went in,
+/// at least one where `count` is not 0. On a console it takes one line at a
+/// time. Between two lines that went in here nothing was sent, so a caller
+/// that checks after each return checks wherever a failure can arise.
+std::size_t AppendLabelledLines(std::string_view text,
+                                const std::int32_t* values,
+                                std::size_t count) noexcept;
+
 /// On a console, sends whatever the buffer holds; elsewhere does nothing.
 void Push() noexcept;
 /// Sends whatever the buffer holds, whatever kind of stream it is.

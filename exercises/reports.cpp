@@ -31,10 +31,8 @@ bool EveryPair(const std::int32_t* elements, std::int32_t count,
 }  // namespace
 
 void PrintArray(const std::int32_t* elements, std::int32_t count) {
-  for (std::int32_t i = 0; i < count; ++i) {
-    console::WriteLabelled(console::ToConsoleText(console::kListingLabel),
-                           elements[i]);
-  }
+  console::WriteLabelledEach(console::ToConsoleText(console::kListingLabel),
+                             elements, count);
 }
 
 std::int32_t SumOfElements(const std::int32_t* elements, std::int32_t count) {

@@ -1,8 +1,12 @@
 // Token conversion, over the table of token forms that the end-to-end cases
 // also run, and the decimal form.
+#include <charconv>
+#include <climits>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +42,43 @@ TEST(FormatDecimal, Forms) {
   for (const auto& c : cases) {
     char out[console::kMaxDecimalSize];
     EXPECT_EQ(std::string(out, console::FormatDecimal(c.value, out)), c.form);
+  }
+}
+
+// The form against the standard library's, over every value of up to six
+// digits, both sides of every multiple of 10^4 (where the split into halves
+// of four digits turns) and of every power of ten, and a spread of others,
+// each with its minus too. The bytes after the form stay within the room.
+TEST(FormatDecimal, AgreesWithTheStandardForm) {
+  std::vector<std::int64_t> values;
+  for (std::int64_t v = 0; v < 1000000; ++v) values.push_back(v);
+  for (std::int64_t k = 1; k <= 10000; ++k) {
+    values.push_back(k * 10000 - 1);
+    values.push_back(k * 10000);
+  }
+  for (std::int64_t power = 10; power <= 1000000000; power *= 10) {
+    for (std::int64_t v = power - 2; v <= power + 1; ++v) values.push_back(v);
+  }
+  std::uint32_t spread = 12345;
+  for (int i = 0; i < 1000000; ++i) {
+    spread = spread * 134775813u + 1;
+    values.push_back(spread);
+  }
+  values.push_back(INT32_MAX);
+  for (const std::int64_t wide : values) {
+    for (const std::int64_t signed_wide : {wide, -wide}) {
+      if (signed_wide < INT32_MIN || signed_wide > INT32_MAX) continue;
+      const auto value = static_cast<std::int32_t>(signed_wide);
+      char expected[16];
+      const auto made = std::to_chars(expected, expected + sizeof expected, value);
+      char out[console::kMaxDecimalSize + 4];
+      std::memset(out, '#', sizeof out);
+      const std::size_t size = console::FormatDecimal(value, out);
+      ASSERT_EQ(std::string(out, size), std::string(expected, made.ptr)) << value;
+      for (std::size_t i = console::kMaxDecimalSize; i < sizeof out; ++i) {
+        ASSERT_EQ(out[i], '#') << "written past the room, for " << value;
+      }
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 // The stream rules that a whole run shows only indirectly: request sizes and
 // counts, what a failure loses, and where reading stops.
+#include <climits>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -60,6 +61,123 @@ TEST_F(Streams, FailedWriteLosesItsBufferAndTheRestOfTheAppend) {
   console::AppendText("b");
   console::CloseStreams();
   EXPECT_EQ(fake::os.out, "b");
+}
+
+// The stream rules on their own, for a run of operations, each a list of
+// pieces: a block leaves the moment it is full, a failed request loses its
+// block and the rest of the piece that filled it, the operation's later
+// pieces still go in, and its check ends the run; on a console each
+// operation ends by sending what is held. What is held at the end leaves
+// with one more request.
+struct StreamModel {
+  std::size_t failing = 0;  // the request that fails; 0: none
+  bool console = false;
+  std::string out;
+  std::vector<std::size_t> sizes;
+  std::int32_t raised = 0;
+  std::string held;
+  std::size_t requests = 0;
+
+  bool Request() {
+    if (++requests == failing) {
+      raised = 28;
+      held.clear();
+      return false;
+    }
+    out += held;
+    sizes.push_back(held.size());
+    held.clear();
+    return true;
+  }
+  void Operation(const std::vector<std::string>& pieces) {
+    if (raised != 0) return;
+    for (const std::string& piece : pieces) {
+      for (const char byte : piece) {
+        held += byte;
+        if (held.size() == 128 && !Request()) break;
+      }
+    }
+    if (console && !held.empty() && raised == 0) Request();
+  }
+  void Close() {  // a failure here is not reported: the bytes are lost
+    if (held.empty() || ++requests == failing) return;
+    out += held;
+    sizes.push_back(held.size());
+  }
+};
+
+// A listing written in one call, and the same lines written one call each,
+// send what the stream rules say: the same bytes in the same requests, and
+// the same failure with what the buffer then holds, from every place in a
+// block where the listing may start and with each request failing in turn.
+TEST_F(Streams, ListingsKeepTheStreamRules) {
+  std::vector<std::int32_t> values;  // 1 to 11 bytes
+  for (std::int32_t i = 0; i < 60; ++i) {
+    values.push_back(i % 5 == 0 ? INT32_MIN + i : (i % 2 ? 1 : -1) * i * i * i * 97);
+  }
+  const std::string label = "label ";
+  struct Outcome {
+    std::string out;
+    std::vector<std::size_t> sizes;
+    std::int32_t raised = 0;
+  };
+  const auto expected = [&](std::size_t lead, std::size_t failing, bool console) {
+    StreamModel model;
+    model.failing = failing;
+    model.console = console;
+    model.Operation({std::string(lead, 'p')});
+    for (const std::int32_t value : values) {
+      model.Operation({label, std::to_string(value), "\r\n"});
+    }
+    model.Operation({"end", "\r\n"});
+    model.Close();
+    return Outcome{model.out, model.sizes, model.raised};
+  };
+  const auto run = [&](bool in_one_call, std::size_t lead, std::size_t failing,
+                       bool console) {
+    unit::Reset();
+    if (console) fake::os.output_kind = OutputKind::kCharacterDevice;
+    if (failing > 0) {
+      fake::os.write_errors.assign(failing - 1, 0);
+      fake::os.write_errors.push_back(28);
+    }
+    Outcome outcome;
+    try {
+      console::WritePrompt(std::string(lead, 'p'));
+      if (in_one_call) {
+        console::WriteLabelledEach(label, values.data(),
+                                   static_cast<std::int32_t>(values.size()));
+      } else {
+        for (const std::int32_t value : values) console::WriteLabelled(label, value);
+      }
+      console::WriteCaption("end");
+    } catch (const unit::Raised& failure) {
+      outcome.raised = failure.code;
+    }
+    console::CloseStreams();
+    outcome.out = fake::os.out;
+    outcome.sizes = fake::os.write_sizes;
+    return outcome;
+  };
+  for (const bool console : {false, true}) {
+    for (std::size_t lead = 0; lead < 128; ++lead) {
+      const std::size_t requests = expected(lead, 0, console).sizes.size();
+      for (std::size_t failing = 0; failing <= requests; ++failing) {
+        const Outcome model = expected(lead, failing, console);
+        for (const bool in_one_call : {false, true}) {
+          SCOPED_TRACE(::testing::Message()
+                       << (console ? "a console" : "a file") << ", " << lead
+                       << " bytes before, request " << failing << " fails, "
+                       << (in_one_call ? "in one call" : "a call a line"));
+          const Outcome outcome = run(in_one_call, lead, failing, console);
+          ASSERT_EQ(outcome.raised, model.raised);
+          ASSERT_EQ(outcome.sizes, model.sizes);
+          ASSERT_EQ(outcome.out, model.out);
+        }
+      }
+      if (console) break;  // each line leaves by itself: one start will do
+    }
+  }
 }
 
 TEST_F(Streams, UnavailableOutputRecords105AndIsTriedAgain) {
