@@ -44,8 +44,7 @@ ARRAYS_SINGLE_COPY void WriteLabelled(std::string_view text,
 
 // Lines are appended as far as one that makes a block leave, and the check
 // follows each such stretch, as it follows each line: between two checks
-// nothing is sent. A listing of generated values costs a third as many
-// instructions per line as one call of WriteLabelled for each line.
+// nothing is sent.
 ARRAYS_SINGLE_COPY void WriteLabelledEach(std::string_view text,
                                           const std::int32_t* values,
                                           std::int32_t count) {

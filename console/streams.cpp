@@ -567,9 +567,11 @@ struct LineEnds {
 }
 
 // The lines of a listing in the run's own block, each made where it goes,
-// the label one fixed move from a copy padded to kLabelMove bytes: against
-// a call of WriteLabelled for each line, the generated run takes 25 % fewer
-// instructions, the typed one 15 % fewer (callgrind, 10^5 elements).
+// the label one fixed move from a copy padded to kLabelMove bytes. With
+// the one-line path in place as well, against lines made aside where they
+// might fill the block and a call of WriteLabelled for each: the generated
+// run takes 30 % fewer instructions, the typed one 19 % fewer (callgrind,
+// 10^5 elements, one thread).
 std::size_t AppendLinesToOwnBlock(std::string_view text,
                                   const std::int32_t* values,
                                   std::size_t count) noexcept {
