@@ -39,8 +39,8 @@ struct InputStream {
 // leaves, with one write request, the moment it is full. On a pipe or a file
 // with more than one processor to run on, a writer thread may make those
 // requests instead (writer.h): once kTimedRequests blocks have left since
-// the last read request, and most of those requests cost at least
-// kWriterPaysFrom, the writer starts, and from then on the run hands it every
+// the last read request, and most of the last kTimedHalf of those requests
+// cost at least kWriterPaysFrom, the writer starts, and from then on the run hands it every
 // full block and goes on at once. Before each read request the run waits
 // until the writer has written every block handed over, so that nothing is
 // read after a request that fails.
@@ -84,8 +84,9 @@ struct OutputStream {
   bool console;
   unsigned char* buffer;  // `own`, or once the writer has started its slot
   std::size_t held;
-  std::uint32_t since_read;     // requests timed since the last read request
-  std::uint32_t slow_requests;  // of those, the ones that cost enough
+  std::uint32_t since_read;     // blocks sent since the last read request,
+                                // counted up to kTimedRequests
+  std::uint32_t slow_requests;  // of the timed ones, those that cost enough
   std::uint64_t filling;        // the index of the block in `buffer`
   // Room past the block, where a line that fills the block is made in place
   // before the bytes past the block move to its start.
@@ -94,11 +95,14 @@ struct OutputStream {
 
 // The writer pays where the run writes much between two reads, with
 // requests that cost more than handing a block over, which takes the two
-// processors passing the block's cache lines between them. The run times
-// its first kTimedRequests requests after a read: where output and input
-// alternate, a few blocks at a time as in a typed fill, it never gets that
-// far, and keeps writing its blocks itself, for handing them over would
-// only add the wait before each read.
+// processors passing the block's cache lines between them. The run counts
+// its requests after a read and times the second half of its first
+// kTimedRequests: where output and input alternate, a few blocks at a time
+// as in a typed fill, it never gets that far, keeps writing its blocks
+// itself, for handing them over would only add the wait before each read,
+// and reads no clock. Timing every block of a typed fill cost 2 % of the
+// run on two processors at 270 ns a request (10^7 elements: 3.45 s, against
+// 3.37 timing only the second half and 3.36 without the writer's code).
 //
 // Figures from bench/run.sh at 10^6 elements on two processors of the 2-core
 // build machine, with nothing else running. The writer itself, with
@@ -109,6 +113,7 @@ struct OutputStream {
 // generated, 0.29 against 0.24 typed. Timing 8 requests, not 32, so that
 // the writer starts within the typed fill: 1.67 against 1.64 s typed.
 constexpr std::uint32_t kTimedRequests = 32;   // blocks: 4 KiB
+constexpr std::uint32_t kTimedHalf = kTimedRequests / 2;
 constexpr std::int64_t kWriterPaysFrom = 500;  // ns per request
 #if defined(ARRAYS_BENCH_NO_WRITER)
 constexpr bool kWriterBuilt = false;  // a benchmark's build, for comparison
@@ -220,18 +225,23 @@ void StartWriter() noexcept {
   detail::check_pending = true;
 }
 
-// The run sends a full block itself. It times its first requests after a
-// read, and starts the writer if most are slow.
+// The run sends a full block itself. It times the second half of its first
+// kTimedRequests requests after a read, and starts the writer if most of
+// those are slow.
 bool SendFullBlockItself() noexcept {
   if (output.state == OutputState::kDirectOnly ||
       output.since_read >= kTimedRequests) {
+    return SendHeld();
+  }
+  if (output.since_read < kTimedRequests - kTimedHalf) {
+    ++output.since_read;
     return SendHeld();
   }
   const std::int64_t start = platform::Nanoseconds();
   if (!SendHeld()) return false;
   if (platform::Nanoseconds() - start >= kWriterPaysFrom) ++output.slow_requests;
   if (++output.since_read == kTimedRequests &&
-      output.slow_requests * 2 > kTimedRequests) {
+      output.slow_requests * 2 > kTimedHalf) {
     StartWriter();
   }
   return true;
