@@ -40,10 +40,10 @@ struct InputStream {
 // with more than one processor to run on, a writer thread may make those
 // requests instead (writer.h): once kTimedRequests blocks have left since
 // the last read request, and most of the last kTimedHalf of those requests
-// cost at least kWriterPaysFrom, the writer starts, and from then on the run hands it every
-// full block and goes on at once. Before each read request the run waits
-// until the writer has written every block handed over, so that nothing is
-// read after a request that fails.
+// cost at least kWriterPaysFrom, the writer starts, and from then on the run
+// hands it every full block and goes on at once. Before each read request
+// the run waits until the writer has written every block handed over, so
+// that nothing is read after a request that fails.
 //
 // The requests stay the same, and so do their failures. Without the writer,
 // a request fails within the operation whose append filled its block: the
