@@ -108,13 +108,21 @@ struct OutputStream {
 // build machine, with nothing else running. The writer itself, with
 // requests of 1000 ns: generated runs of 0.86-0.88 s against 0.92-0.95
 // without it, typed 1.10-1.12 against 1.12-1.18 (floors 0.85 and 1.04); of
-// 1500 ns: 1.30 against 1.36 s generated, 1.64 against 1.66 typed. Started
-// whatever its requests cost, with requests of 100 ns: 0.29 against 0.19 s
-// generated, 0.29 against 0.24 typed. Timing 8 requests, not 32, so that
-// the writer starts within the typed fill: 1.67 against 1.64 s typed.
+// 1500 ns: 1.30 against 1.36 s generated, 1.64 against 1.66 typed. Timing
+// 8 requests, not 32, so that the writer starts within the typed fill: 1.67
+// against 1.64 s typed.
+//
+// Where it starts, from interleaved runs on two processors of an 8-core AMD
+// EPYC machine (medians of 12 at 10^6, of 6 at 10^7; bench/request_cost.cpp
+// setting each request's cost): started whatever its requests cost, with
+// requests of 100 ns it costs, 0.213 against 0.138 s generated and 0.191
+// against 0.179 typed; at 150 and 200 ns it is even within 4 %; at 270 ns
+// it pays, 0.273 against 0.286 s generated and 0.356 against 0.383 typed,
+// and at 10^7 2.53 against 2.90 s generated and 3.46 against 3.67 typed
+// (starting from 200 ns against from 500).
 constexpr std::uint32_t kTimedRequests = 32;   // blocks: 4 KiB
 constexpr std::uint32_t kTimedHalf = kTimedRequests / 2;
-constexpr std::int64_t kWriterPaysFrom = 500;  // ns per request
+constexpr std::int64_t kWriterPaysFrom = 200;  // ns per request
 #if defined(ARRAYS_BENCH_NO_WRITER)
 constexpr bool kWriterBuilt = false;  // a benchmark's build, for comparison
 #else
