@@ -503,8 +503,8 @@ std::optional<std::int32_t> TakeBufferedDecimal() noexcept {
     const std::uint64_t second = WordAt(at + 8);
     const unsigned more = LeadingDigits(second);
     if (more == 8) return std::nullopt;
-    constexpr std::uint64_t kPowers[] = {1,      10,      100,      1000,
-                                         10000,  100000,  1000000,  10000000};
+    static constexpr std::uint64_t kPowers[] = {1,      10,      100,      1000,
+                                                10000,  100000,  1000000,  10000000};
     magnitude = std::uint64_t{DigitsValue(first, 8)} * kPowers[more];
     if (more > 0) magnitude += DigitsValue(second, more);
     count += more;
