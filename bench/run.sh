@@ -23,13 +23,15 @@
 #                               NAME=VALUE  the sources with the constant
 #                                           NAME set to VALUE
 #
-# Each case runs the program and the floor in turn, BENCH_RUNS times each
-# (3 by default), and the best wall time of each counts, so that a slow spell
-# of a shared machine falls on both alike. Every program run's output is
-# checked against a plain run of the same build: the same checksum for typed
-# input, the same number of lines for generated input (whose values come from
-# the clock). Peak memory (from GNU time) is shown for real runs; the limit
-# column is 4 x n bytes + 4 MiB.
+# Each case (a size, an input and a request cost) runs in BENCH_RUNS rounds
+# (3 by default); in each round every build on every processor count runs
+# once, each followed by its floor, so that a slow spell of a shared machine
+# falls on all alike. The best wall time of each counts, and the median of
+# the rounds' program/floor ratios is given beside. Every program run's
+# output is checked against a plain run of the same build: the same checksum
+# for typed input, the same number of lines for generated input (whose values
+# come from the clock). Peak memory (from GNU time) is shown for real runs;
+# the limit column is 4 x n bytes + 4 MiB.
 #
 # Needs: g++ cmake make python3 time (and util-linux's taskset for --cpus).
 set -euo pipefail
@@ -154,43 +156,67 @@ for v in "${variant_list[@]}"; do program[$v]=$(build "$v"); done
 
 echo "machine: $(nproc) processors, $(uname -m), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(date -u +%Y-%m-%d)"
 echo
-printf '| n | input | request ns | CPUs | build | program s | floor s | ratio | own ns/el | peak MiB | limit MiB |\n'
-printf '|---:|---|---:|---:|---|---:|---:|---:|---:|---:|---:|\n'
+printf '| n | input | request ns | CPUs | build | program s | floor s | ratio | median ratio | own ns/el | peak MiB | limit MiB |\n'
+printf '|---:|---|---:|---:|---|---:|---:|---:|---:|---:|---:|---:|\n'
 for n in "${size_list[@]}"; do
   for mode in "${input_list[@]}"; do
     input="$scratch/$mode-$n.in"
     make_input "$mode" "$n" "$input"
+    declare -A expected=() bytes=()
     for v in "${variant_list[@]}"; do
-      prog=${program[$v]}
       # A plain run: what every timed run must write, and how many bytes the
       # floor must write.
-      "$prog" <"$input" >"$scratch/plain.out"
-      expected=$("$tools/checksum" "$scratch/plain.out")
-      bytes=${expected%% *}
+      "${program[$v]}" <"$input" >"$scratch/plain.out"
+      expected[$v]=$("$tools/checksum" "$scratch/plain.out")
+      bytes[$v]=${expected[$v]%% *}
       rm -f "$scratch/plain.out"
-      for cost in "${cost_list[@]}"; do
-        for cpu in "${cpu_list[@]}"; do
-          best_p="" best_f="" peak=0
-          for _ in $(seq "$runs"); do
-            read -r wall rss < <(timed "$cpu" "$cost" "$input" "$scratch/out" "$prog")
+    done
+    for cost in "${cost_list[@]}"; do
+      # Every build on every processor count runs once in each round, beside
+      # its floor, so that a slow spell of the machine falls on all alike.
+      declare -A prog_times=() floor_times=() peaks=()
+      for _ in $(seq "$runs"); do
+        for v in "${variant_list[@]}"; do
+          for cpu in "${cpu_list[@]}"; do
+            key="$v|$cpu"
+            read -r wall rss < <(timed "$cpu" "$cost" "$input" "$scratch/out" "${program[$v]}")
             got=$(written "$cost" "$scratch/out")
-            if { [ "$mode" = typed ] && [ "$got" != "$expected" ]; } ||
-               [ "$(cut -d' ' -f2 <<<"$got")" != "$(cut -d' ' -f2 <<<"$expected")" ]; then
-              echo "bench: $v wrote '$got', a plain run '$expected' ($mode, n=$n, C=$cost, $cpu CPUs)" >&2
+            if { [ "$mode" = typed ] && [ "$got" != "${expected[$v]}" ]; } ||
+               [ "$(cut -d' ' -f2 <<<"$got")" != "$(cut -d' ' -f2 <<<"${expected[$v]}")" ]; then
+              echo "bench: $v wrote '$got', a plain run '${expected[$v]}' ($mode, n=$n, C=$cost, $cpu CPUs)" >&2
               exit 1
             fi
-            { [ -z "$best_p" ] || awk -v a="$wall" -v b="$best_p" 'BEGIN{exit !(a<b)}'; } && best_p=$wall
-            [ "$rss" -gt "$peak" ] && peak=$rss
-            read -r wall _ < <(timed "$cpu" "$cost" "$input" "$scratch/floor.out" "$tools/floor" "$bytes")
-            { [ -z "$best_f" ] || awk -v a="$wall" -v b="$best_f" 'BEGIN{exit !(a<b)}'; } && best_f=$wall
+            prog_times[$key]+="$wall "
+            [ "$rss" -gt "${peaks[$key]:-0}" ] && peaks[$key]=$rss
+            read -r wall _ < <(timed "$cpu" "$cost" "$input" "$scratch/floor.out" "$tools/floor" "${bytes[$v]}")
+            floor_times[$key]+="$wall "
             rm -f "$scratch/out" "$scratch/floor.out"
           done
-          awk -v n="$n" -v m="$mode" -v c="$cost" -v cpu="$cpu" -v v="$v" -v p="$best_p" \
-              -v f="$best_f" -v k="$peak" 'BEGIN {
+        done
+      done
+      for v in "${variant_list[@]}"; do
+        for cpu in "${cpu_list[@]}"; do
+          key="$v|$cpu"
+          awk -v n="$n" -v m="$mode" -v c="$cost" -v cpu="$cpu" -v v="$v" \
+              -v ps="${prog_times[$key]}" -v fs="${floor_times[$key]}" -v k="${peaks[$key]}" 'BEGIN {
+            runs = split(ps, p, " "); split(fs, f, " ")
+            best_p = p[1]; best_f = f[1]
+            for (i = 1; i <= runs; ++i) {
+              if (p[i] < best_p) best_p = p[i]
+              if (f[i] < best_f) best_f = f[i]
+              r[i] = (f[i] > 0) ? p[i] / f[i] : 0
+            }
+            # The median of the ratios of the rounds.
+            for (i = 2; i <= runs; ++i) {
+              x = r[i]
+              for (j = i - 1; j >= 1 && r[j] > x; --j) r[j + 1] = r[j]
+              r[j + 1] = x
+            }
+            median = (runs % 2) ? r[(runs + 1) / 2] : (r[runs / 2] + r[runs / 2 + 1]) / 2
             peak = (c == "real") ? sprintf("%.1f", k / 1024) : "-"
-            printf "| %d | %s | %s | %s | %s | %.2f | %.2f | %.3f | %.0f | %s | %.1f |\n",
-              n, m, c, cpu, v, p, f, (f > 0 ? p / f : 0), (p - f) / n * 1e9, peak,
-              (4 * n + 4 * 1048576) / 1048576 }'
+            printf "| %d | %s | %s | %s | %s | %.2f | %.2f | %.3f | %.3f | %.0f | %s | %.1f |\n",
+              n, m, c, cpu, v, best_p, best_f, (best_f > 0 ? best_p / best_f : 0), median,
+              (best_p - best_f) / n * 1e9, peak, (4 * n + 4 * 1048576) / 1048576 }'
         done
       done
     done
