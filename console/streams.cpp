@@ -118,11 +118,14 @@ struct OutputStream {
 // requests of 100 ns it costs, 0.213 against 0.138 s generated and 0.191
 // against 0.179 typed; at 150 and 200 ns it is even within 4 %; at 270 ns
 // it pays, 0.273 against 0.286 s generated and 0.356 against 0.383 typed,
-// and at 10^7 2.53 against 2.90 s generated and 3.46 against 3.67 typed
-// (starting from 200 ns against from 500).
+// and at 10^7 2.53 against 2.90 s generated and 3.46 against 3.67 typed.
+// A request's timed cost there is its own and about 50 ns more (the clock
+// reads, the call): starting from 200 ns, the writer started in 4 of 5 runs
+// with requests of 100 ns; from 300, in none up to 200 ns and in every run
+// at 270 (6 runs each).
 constexpr std::uint32_t kTimedRequests = 32;   // blocks: 4 KiB
 constexpr std::uint32_t kTimedHalf = kTimedRequests / 2;
-constexpr std::int64_t kWriterPaysFrom = 200;  // ns per request
+constexpr std::int64_t kWriterPaysFrom = 300;  // ns per request
 #if defined(ARRAYS_BENCH_NO_WRITER)
 constexpr bool kWriterBuilt = false;  // a benchmark's build, for comparison
 #else

@@ -40,7 +40,7 @@ TEST_F(Writer, TakesOverOnlyWhereTheRequestsAreSlow) {
   const struct {
     std::int64_t request_ns;
     bool handed_over;
-  } cases[] = {{100, false}, {199, false}, {200, true}, {5000, true}};
+  } cases[] = {{100, false}, {299, false}, {300, true}, {5000, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE("requests of " + std::to_string(c.request_ns) + " ns");
     unit::Reset();
