@@ -1,6 +1,6 @@
 #pragma once
-/// The five console operations, and WriteLabelled for a whole listing in one
-/// call: the only way the program talks to the user.
+/// The five console operations, and WriteLabelledEach for a whole listing in
+/// one call: the only way the program talks to the user.
 /// Each ends with the check: if a failure was recorded during the operation,
 /// the run ends with an EInOutError raised at the point just after the
 /// operation's call in its caller. No operation returns an error.
