@@ -12,14 +12,12 @@
 #                             bench/request_cost.cpp preloaded, which serves
 #                             standard input from memory, drops the output
 #                             and makes every request cost C ns (default real)
-#     --cpus 1,2              processors the runs may use (default 1,2)
+#     --cpus 1,2              processors the runs may use (default 1)
 #     --variants V,V...       builds of the program (default shipped), each
 #                             KIND or KIND@REV, REV a git revision of this
 #                             repository to build instead of the work tree:
 #                               shipped     as the README builds it, Release
 #                               lto         linked with link-time optimisation
-#                               no-writer   for revisions that had a writer
-#                                           thread: without it
 #                               NAME=VALUE  the sources with the constant
 #                                           NAME set to VALUE
 #
@@ -39,7 +37,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 sizes=1000000,10000000
 inputs=typed,generated
 costs=real
-cpus=1,2
+cpus=1
 variants=shipped
 while [ $# -gt 0 ]; do
   case $1 in
@@ -89,7 +87,6 @@ build() {
   case $kind in
     shipped) ;;
     lto) args=(-DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON) ;;
-    no-writer) args=(-DARRAYS_BENCH_NO_WRITER=ON) ;;
     *=*)
       local name=${kind%%=*} value=${kind#*=} file
       file=$(grep -rlE "constexpr [^=]*\b$name = " "$source"/console "$source"/exercises \

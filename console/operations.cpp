@@ -1,8 +1,9 @@
 #include "console/operations.h"
 
-#include "console/messages.h"
+#include "console/input.h"
 #include "console/number.h"
-#include "console/streams.h"
+#include "console/output.h"
+#include "console/recorded_code.h"
 #include "failures/call_site.h"
 #include "failures/failures.h"
 
@@ -11,55 +12,37 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-// Every operation writes less than one block, so it fills at most one: the
-// output handed to the writer keeps one note for each block (streams.cpp).
-static_assert(kLongestMessage + kMaxDecimalSize + kLineEnd.size() <
-              kStreamBufferSize);
-
 // Each operation hands its own return point to the check: the failure is
 // placed just after the operation's call in its caller, so two calls of one
 // operation are told apart.
 void Check(const void* failure_address) {
-  if (!CheckPending()) [[likely]] return;
-  if (const IoFailure failure = EndOperation(failure_address)) {
-    failures::SignalFailure(failures::FailureKind::kInOut, failure.address,
-                            failure.code);
+  if (CodeRecorded()) [[unlikely]] {
+    failures::SignalFailure(failures::FailureKind::kInOut, failure_address,
+                            TakeRecordedCode());
   }
 }
 
 }  // namespace
 
 ARRAYS_SINGLE_COPY void WritePrompt(std::string_view text) {
-  AppendText(text);
+  AppendPiece(text);
   Push();
   Check(ARRAYS_RETURN_POINT());
 }
 
 ARRAYS_SINGLE_COPY void WriteLabelled(std::string_view text,
                                      std::int32_t value) {
-  AppendLabelledLine(text, value);
+  char digits[kMaxDecimalSize];
+  AppendPiece(text);
+  AppendPiece({digits, FormatDecimal(value, digits)});
+  AppendPiece(kLineEnd);
   Push();
   Check(ARRAYS_RETURN_POINT());
 }
 
-// Lines are appended as far as one that makes a block leave, and the check
-// follows each such stretch, as it follows each line: between two checks
-// nothing is sent.
-ARRAYS_SINGLE_COPY void WriteLabelledEach(std::string_view text,
-                                          const std::int32_t* values,
-                                          std::int32_t count) {
-  auto left = static_cast<std::size_t>(count < 0 ? 0 : count);
-  while (left > 0) {
-    const std::size_t done = AppendLabelledLines(text, values, left);
-    values += done;
-    left -= done;
-    Push();
-    Check(ARRAYS_RETURN_POINT());
-  }
-}
-
 ARRAYS_SINGLE_COPY void WriteCaption(std::string_view text) {
-  AppendLine(text);
+  AppendPiece(text);
+  AppendPiece(kLineEnd);
   Push();
   Check(ARRAYS_RETURN_POINT());
 }

@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "console/streams.h"
+#include "console/input.h"
+#include "console/output.h"
 #include "platform/platform.h"
 
 namespace driver {
@@ -64,7 +65,8 @@ void ReportFailure(const failures::Exception& failure,
 
 void EndRun(int status) noexcept {
   failures::InstallTopLevel(nullptr);
-  console::CloseStreams();
+  console::CloseOutput();
+  console::CloseInput();
   platform::ExitProcess(status);
 }
 

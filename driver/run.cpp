@@ -4,7 +4,6 @@
 
 #include "console/messages.h"
 #include "console/operations.h"
-#include "console/streams.h"
 #include "driver/report.h"
 #include "exercises/array.h"
 #include "exercises/fill.h"
@@ -53,13 +52,6 @@ void RunProgram() noexcept {
   platform::StartUp();
   failures::InstallTopLevel(&EndWithReport);
   Run();
-  // Output handed to the writer may still fail to leave: the run has not
-  // completed until it has. Each read request waited for it, but once the
-  // input has ended no read request is made.
-  if (const console::IoFailure failure = console::AwaitOutput()) {
-    failures::SignalFailure(failures::FailureKind::kInOut, failure.address,
-                            failure.code);
-  }
   EndRun(0);
 }
 

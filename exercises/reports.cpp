@@ -31,8 +31,10 @@ bool EveryPair(const std::int32_t* elements, std::int32_t count,
 }  // namespace
 
 void PrintArray(const std::int32_t* elements, std::int32_t count) {
-  console::WriteLabelledEach(console::ToConsoleText(console::kListingLabel),
-                             elements, count);
+  using namespace console;
+  for (std::int32_t i = 0; i < count; ++i) {
+    WriteLabelled(ToConsoleText(kListingLabel), elements[i]);
+  }
 }
 
 std::int32_t SumOfElements(const std::int32_t* elements, std::int32_t count) {

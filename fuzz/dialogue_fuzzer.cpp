@@ -18,7 +18,9 @@
 #include <string>
 
 #include "console/operations.h"
-#include "console/streams.h"
+#include "console/input.h"
+#include "console/output.h"
+#include "console/recorded_code.h"
 #include "driver/report.h"
 #include "driver/run.h"
 #include "failures/failures.h"
@@ -73,7 +75,8 @@ void Begin(const std::uint8_t* data, std::size_t size, bool console,
 
 // The shutdown of EndRun, without the end of the process.
 void EndStreams() {
-  console::CloseStreams();
+  console::CloseOutput();
+  console::CloseInput();
   if (console::TakeRecordedCode().number != 0) {
     Fault("a code was left recorded");
   }
@@ -87,7 +90,8 @@ std::int32_t FirstNumber(const std::uint8_t* data, std::size_t size) {
     value = console::ReadInteger();
   } catch (const Reported&) {
   }
-  console::CloseStreams();
+  console::CloseOutput();
+  console::CloseInput();
   console::TakeRecordedCode();
   return value;
 }

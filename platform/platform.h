@@ -58,9 +58,6 @@ void WriteStandardError(const char* bytes, std::size_t size) noexcept;
 /// The low 32 bits of the finest clock the OS offers, for seeding.
 std::uint32_t ClockSeed() noexcept;
 
-/// A monotonic clock in nanoseconds, for timing the program's own requests.
-std::int64_t Nanoseconds() noexcept;
-
 inline constexpr std::size_t kMaxModuleName = 260;
 
 struct CodeLocation {
@@ -80,33 +77,6 @@ void ConvertToOem(char* text, std::size_t size) noexcept;
 /// where the OS has them: the array is touched from end to end, and a page
 /// fault for every 4 KiB of it costs more than its zeroing. Only a hint.
 void PreferLargePages(void* block, std::size_t size) noexcept;
-
-/// How many processors the process may run on (its affinity mask), at least 1.
-unsigned UsableProcessors() noexcept;
-
-/// Starts the program's one worker thread running `body(argument)`. False
-/// when the OS cannot start it, or cannot fence its threads (below); the
-/// program then does the work itself.
-bool StartWorker(void (*body)(void*), void* argument) noexcept;
-
-/// Waits until the worker has returned from its body.
-void JoinWorker() noexcept;
-
-/// Makes the stores that the process's other threads made before the call
-/// visible to the caller, and the caller's stores before it visible to them,
-/// as if each of them had run a full memory fence during the call. Costs a
-/// system call and an interrupt of the processors they run on; spares them
-/// a fence of their own.
-void FenceOtherThreads() noexcept;
-
-/// The two threads that may sleep until the other wakes them.
-enum class Sleeper { kRun, kWorker };
-
-/// Sleeps until Wake(sleeper) is called. A wake-up that comes first is not
-/// lost: the next Sleep returns at once. Either may also return for no
-/// reason, so callers test what they wait for again.
-void Sleep(Sleeper sleeper) noexcept;
-void Wake(Sleeper sleeper) noexcept;
 
 /// Ends the process with `status`.
 [[noreturn]] void ExitProcess(int status) noexcept;

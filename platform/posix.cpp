@@ -2,23 +2,15 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <pthread.h>
-#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
-#if defined(__linux__)
-#include <linux/futex.h>
-#include <linux/membarrier.h>
-#endif
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #include <x86intrin.h>
 #endif
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -125,12 +117,6 @@ std::uint32_t ClockSeed() noexcept {
   return static_cast<std::uint32_t>(nanoseconds);
 }
 
-std::int64_t Nanoseconds() noexcept {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
 CodeLocation LocateCode(const void* address) noexcept {
   CodeLocation location{};
   Dl_info info{};
@@ -139,10 +125,16 @@ CodeLocation LocateCode(const void* address) noexcept {
         reinterpret_cast<std::uintptr_t>(address) -
         reinterpret_cast<std::uintptr_t>(info.dli_fbase));
   }
-  // The running file's own name: a renamed copy reports its new name.
+  // The running file's own name, where Linux's /proc tells it: a renamed
+  // copy reports its new name. Elsewhere, the loader's record.
+  const char* name = "";
+#if defined(__linux__)
   char path[4096];
   const ssize_t size = readlink("/proc/self/exe", path, sizeof path - 1);
-  const char* name = "";
+#else
+  char path[1];
+  const ssize_t size = 0;
+#endif
   if (size > 0) {
     path[size] = '\0';
     name = FileName(path);
@@ -156,7 +148,10 @@ CodeLocation LocateCode(const void* address) noexcept {
 
 void ConvertToOem(char*, std::size_t) noexcept {}
 
-void PreferLargePages(void* block, std::size_t size) noexcept {
+// Linux's transparent huge pages; elsewhere only a hint that is not given.
+void PreferLargePages([[maybe_unused]] void* block,
+                      [[maybe_unused]] std::size_t size) noexcept {
+#if defined(MADV_HUGEPAGE)
   // The advice takes whole pages: those inside the block.
   const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
   const auto begin = (reinterpret_cast<std::uintptr_t>(block) + page - 1) / page * page;
@@ -164,88 +159,7 @@ void PreferLargePages(void* block, std::size_t size) noexcept {
   if (end > begin) {
     madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
   }
-}
-
-unsigned UsableProcessors() noexcept {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  const int count = CPU_COUNT(&set);
-  return count > 0 ? static_cast<unsigned>(count) : 1;
-}
-
-namespace {
-
-pthread_t worker;
-void (*worker_body)(void*);
-void* worker_argument;
-
-// The worker writes blocks of the output and nothing else: a small stack is
-// plenty, and keeps the thread within tight address-space limits.
-constexpr std::size_t kWorkerStack = std::size_t{256} << 10;
-
-// For each sleeper, 1 while a wake-up waits to be taken. A futex on it: a
-// sleep and a wake-up are one system call each.
-std::atomic<int> wake_ups[2];
-
-std::atomic<int>& Of(Sleeper sleeper) noexcept {
-  return wake_ups[sleeper == Sleeper::kRun ? 0 : 1];
-}
-
-long Futex(std::atomic<int>& word, int operation, int value) noexcept {
-#if defined(__linux__)
-  return syscall(SYS_futex, reinterpret_cast<int*>(&word), operation, value,
-                 nullptr, nullptr, 0);
-#else
-  return 0;  // no worker is started where there is no futex
 #endif
-}
-
-void* RunWorker(void*) {
-  worker_body(worker_argument);
-  return nullptr;
-}
-
-}  // namespace
-
-bool StartWorker(void (*body)(void*), void* argument) noexcept {
-#if defined(__linux__)
-  if (syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) != 0) {
-    return false;
-  }
-#else
-  return false;  // no way to fence the other thread
-#endif
-  worker_body = body;
-  worker_argument = argument;
-  pthread_attr_t attributes;
-  if (pthread_attr_init(&attributes) != 0) return false;
-  pthread_attr_setstacksize(&attributes, kWorkerStack);
-  const int error = pthread_create(&worker, &attributes, &RunWorker, nullptr);
-  pthread_attr_destroy(&attributes);
-  return error == 0;
-}
-
-void JoinWorker() noexcept { pthread_join(worker, nullptr); }
-
-void FenceOtherThreads() noexcept {
-#if defined(__linux__)
-  syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
-#endif
-}
-
-void Sleep(Sleeper sleeper) noexcept {
-  std::atomic<int>& pending = Of(sleeper);
-  while (pending.exchange(0, std::memory_order_acquire) == 0) {
-    Futex(pending, FUTEX_WAIT_PRIVATE, 0);
-  }
-}
-
-void Wake(Sleeper sleeper) noexcept {
-  std::atomic<int>& pending = Of(sleeper);
-  if (pending.exchange(1, std::memory_order_release) == 0) {
-    Futex(pending, FUTEX_WAKE_PRIVATE, 1);
-  }
 }
 
 void ExitProcess(int status) noexcept { std::exit(status); }

@@ -87,19 +87,6 @@ std::uint32_t ClockSeed() noexcept {
   return ::GetTickCount();
 }
 
-std::int64_t Nanoseconds() noexcept {
-  LARGE_INTEGER counter;
-  LARGE_INTEGER frequency;
-  if (!::QueryPerformanceCounter(&counter) ||
-      !::QueryPerformanceFrequency(&frequency) || frequency.QuadPart == 0) {
-    return static_cast<std::int64_t>(::GetTickCount64()) * 1000000;
-  }
-  // Whole seconds and the rest apart, so that the product cannot overflow.
-  const std::int64_t seconds = counter.QuadPart / frequency.QuadPart;
-  const std::int64_t rest = counter.QuadPart % frequency.QuadPart;
-  return seconds * 1000000000 + rest * 1000000000 / frequency.QuadPart;
-}
-
 CodeLocation LocateCode(const void* address) noexcept {
   CodeLocation location{};
   MEMORY_BASIC_INFORMATION region{};
@@ -145,62 +132,6 @@ void ConvertToOem(char* text, std::size_t size) noexcept {
 
 // Large pages need a privilege that a console program does not hold.
 void PreferLargePages(void*, std::size_t) noexcept {}
-
-unsigned UsableProcessors() noexcept {
-  DWORD_PTR process_mask = 0;
-  DWORD_PTR system_mask = 0;
-  if (!::GetProcessAffinityMask(::GetCurrentProcess(), &process_mask,
-                                &system_mask)) {
-    return 1;
-  }
-  unsigned count = 0;
-  for (; process_mask != 0; process_mask &= process_mask - 1) ++count;
-  return count > 0 ? count : 1;
-}
-
-static HANDLE worker = nullptr;
-static void (*worker_body)(void*) = nullptr;
-static void* worker_argument = nullptr;
-// Auto-reset events: a wake-up stays set until the next wait takes it.
-static HANDLE wake_ups[2] = {nullptr, nullptr};
-
-static DWORD WINAPI RunWorker(LPVOID) {
-  worker_body(worker_argument);
-  return 0;
-}
-
-static HANDLE& WakeUpOf(Sleeper sleeper) noexcept {
-  return wake_ups[sleeper == Sleeper::kRun ? 0 : 1];
-}
-
-bool StartWorker(void (*body)(void*), void* argument) noexcept {
-  for (HANDLE& event : wake_ups) {
-    if (event == nullptr) event = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    if (event == nullptr) return false;
-  }
-  worker_body = body;
-  worker_argument = argument;
-  // The worker writes blocks of the output and nothing else: a small stack
-  // is plenty.
-  constexpr SIZE_T kWorkerStack = SIZE_T{256} << 10;
-  worker = ::CreateThread(nullptr, kWorkerStack, &RunWorker, nullptr,
-                          STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-  return worker != nullptr;
-}
-
-void JoinWorker() noexcept {
-  ::WaitForSingleObject(worker, INFINITE);
-  ::CloseHandle(worker);
-  worker = nullptr;
-}
-
-void FenceOtherThreads() noexcept { ::FlushProcessWriteBuffers(); }
-
-void Sleep(Sleeper sleeper) noexcept {
-  ::WaitForSingleObject(WakeUpOf(sleeper), INFINITE);
-}
-
-void Wake(Sleeper sleeper) noexcept { ::SetEvent(WakeUpOf(sleeper)); }
 
 [[noreturn]] void ExitProcess(int status) noexcept {
   ::ExitProcess(static_cast<UINT>(status));

@@ -4,7 +4,6 @@
 # ctest suite there, and fails on any test failure or sanitizer report.
 #
 #   tests/sanitize.sh [BUILD_DIR]            (default: build-sanitize)
-#   tests/sanitize.sh --thread [BUILD_DIR]   ThreadSanitizer (default: build-tsan)
 #
 # A sanitizer report stops the process (-fno-sanitize-recover=all,
 # halt_on_error) with exit status 86, which no test expects. AddressSanitizer
@@ -29,25 +28,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-mode=address
-if [ "${1:-}" = --thread ]; then
-  mode=thread
-  shift
-fi
 build=${1:-build-sanitize}
-[ "$mode" = address ] || build=${1:-build-tsan}
 jobs=$(nproc 2>/dev/null || echo 2)
 time_factor=${ARRAYS_TEST_TIME_FACTOR:-4}
 exclude=${SANITIZE_EXCLUDE:-'^e2e\.FailureReport\.(StorageTheSystemRefusesIsOutOfMemory|EveryRunUnderAMemoryLimitEndsWithItsReportOrItsNormalEnd)$|^call_sites\.build_types$|^install\.(without_gtest|deb_package|deb_reproducible)$'}
 ptrace=${SANITIZE_PTRACE:-'[Ss]trace'}
 
-if [ "$mode" = address ]; then
-  sanitizers=address,undefined
-  flags="-fsanitize=$sanitizers -fno-sanitize-recover=all -fno-omit-frame-pointer"
-else
-  sanitizers=thread
-  flags="-fsanitize=thread"
-fi
+sanitizers=address,undefined
+flags="-fsanitize=$sanitizers -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARRAYS_BUILD_TESTS=ON \
   -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DARRAYS_TEST_TIME_FACTOR="$time_factor" \
   -DCMAKE_CXX_FLAGS="$flags" \
@@ -57,20 +45,6 @@ cmake --build "$build" -j"$jobs"
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 
-if [ "$mode" = thread ]; then
-  # The writer thread and the run share the ring: every run whose output
-  # the writer takes is checked for data races, in the whole suite.
-  status=0
-  TSAN_OPTIONS="halt_on_error=1:exitcode=86:log_path=$logs/tsan" \
-    ctest --test-dir "$build" --output-on-failure -j"$jobs" \
-      -E "$exclude" || status=$?
-  if compgen -G "$logs/*" >/dev/null; then
-    echo "ThreadSanitizer reports:" >&2
-    cat "$logs"/* >&2
-    status=1
-  fi
-  exit "$status"
-fi
 asan="halt_on_error=1:exitcode=86:strict_string_checks=1:check_initialization_order=1:detect_stack_use_after_return=1:log_path=$logs/asan"
 export UBSAN_OPTIONS="halt_on_error=1:exitcode=86:print_stacktrace=1:log_path=$logs/ubsan"
 

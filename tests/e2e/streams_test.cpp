@@ -204,7 +204,7 @@ class StreamsTraced : public Streams {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const std::string trace_file = dir.path() + "/trace";
-    // -f: the program's writer thread may make the requests.
+    // -f: a loader such as wine may make the requests on a thread of its own.
     std::vector<std::string> command = {
         strace_, "-f", "-o", trace_file, "-y", "-s", "0", "-e",
         "trace=write,writev,pwrite64,pwritev,pwritev2,sendfile", "--"};
@@ -240,7 +240,7 @@ class StreamsTraced : public Streams {
 TEST_F(StreamsTraced, WriteRequestsSeenByStrace) {
   const std::size_t total = CompletedDialogue().bytes().size();
   // 1000 typed elements: the listings, some 70 KB between two read requests,
-  // go through the writer thread where there are two processors.
+  // leave in blocks of 128 bytes too.
   std::vector<std::int32_t> many(1000);
   std::string many_input = "1000\n1\n";
   for (std::size_t i = 0; i < many.size(); ++i) {
@@ -250,7 +250,7 @@ TEST_F(StreamsTraced, WriteRequestsSeenByStrace) {
   const std::size_t many_total = ExpectedRun(many, true, 7).bytes().size();
   const Case cases[] = {
       {"pipe", Stdout::kPipe, CompletedInput(), Blocks(total), true},
-      {"pipe, through the writer thread", Stdout::kPipe, many_input + "7\n\n",
+      {"pipe, the listings of 1000 elements", Stdout::kPipe, many_input + "7\n\n",
        Blocks(many_total), true},
       {"file", Stdout::kFile, CompletedInput(), Blocks(total), true},
       // A character device that is no terminal counts as a console too.

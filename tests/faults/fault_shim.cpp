@@ -14,8 +14,6 @@
 //   FAULT_EINTR=1         the first try of every request fails with EINTR
 //   FAULT_SHORT_READ=K    a read delivers at most K bytes
 //   FAULT_SHORT_WRITE=K   a write sends at most K bytes, for real
-//   FAULT_WRITE_DELAY=U   every write request on fd 1 takes U microseconds
-//                         more, as on a slow device
 //   FAULT_SERVE=1         serve many runs from one start (see Serve below)
 //
 // Requests are counted from 1 per descriptor; tries refused with EINTR do not
@@ -24,14 +22,12 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <sched.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -47,7 +43,6 @@ struct Settings {
   bool eintr = false;
   size_t short_read = 0;
   size_t short_write = 0;
-  long write_delay_us = 0;
   long main_thread = 0;  // the id of the thread that runs main
 };
 
@@ -91,7 +86,6 @@ void LoadSettings(Lookup lookup) {
   settings.eintr = Number(lookup, "EINTR") != 0;
   settings.short_read = static_cast<size_t>(Number(lookup, "SHORT_READ"));
   settings.short_write = static_cast<size_t>(Number(lookup, "SHORT_WRITE"));
-  settings.write_delay_us = Number(lookup, "WRITE_DELAY");
 }
 
 // Serving runs. Starting the program costs far more than most of its runs,
@@ -104,10 +98,10 @@ void LoadSettings(Lookup lookup) {
 // fresh start would, and the server waits for it and answers on fd 1.
 //
 // A request is one line of fields, each ended by a tab:
-//   INPUT OUTPUT ERRORS PROCESSORS SECONDS [NAME=VALUE...]
+//   INPUT OUTPUT ERRORS SECONDS [NAME=VALUE...]
 // the file the run reads as fd 0, the file it writes as fd 1 (emptied, or
-// made) and the one it writes as fd 2 (the same), 1 to run on one processor
-// only (the server's first) or 0, the seconds after which SIGALRM ends it,
+// made) and the one it writes as fd 2 (the same), the seconds after which
+// SIGALRM ends it,
 // and its settings as above, without the FAULT_ prefix. The answer is one
 // line, "STATUS SIGNAL": the exit status or -1, and the signal that ended
 // the run or 0. At end of input the server exits. The server's first line,
@@ -119,7 +113,7 @@ int field_count = 0;
 
 const char* FromRequest(const char* name) {
   const size_t length = strlen(name);
-  for (int i = 5; i < field_count; ++i) {
+  for (int i = 4; i < field_count; ++i) {
     if (strncmp(fields[i], name, length) == 0 && fields[i][length] == '=') {
       return fields[i] + length + 1;
     }
@@ -164,7 +158,7 @@ bool ReadRequest() {
     fields[field_count++] = field;
     field = tab + 1;
   }
-  if (field_count < 5) Quit("bad request");
+  if (field_count < 4) Quit("bad request");
   return true;
 }
 
@@ -178,27 +172,14 @@ bool Reopen(int fd, const char* path, int flags) {
   return true;
 }
 
-// In the copy: the request's streams, processors, time and settings.
+// In the copy: the request's streams, time and settings.
 void BecomeRun() {
   if (!Reopen(0, fields[0], O_RDONLY) ||
       !Reopen(1, fields[1], O_WRONLY | O_CREAT | O_TRUNC) ||
       !Reopen(2, fields[2], O_WRONLY | O_CREAT | O_TRUNC)) {
     Quit("cannot open the run's streams");
   }
-  if (strcmp(fields[3], "1") == 0) {
-    cpu_set_t mine;
-    cpu_set_t first;
-    CPU_ZERO(&first);
-    if (sched_getaffinity(0, sizeof mine, &mine) < 0) Quit("no affinity");
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-      if (CPU_ISSET(cpu, &mine)) {
-        CPU_SET(cpu, &first);
-        break;
-      }
-    }
-    if (sched_setaffinity(0, sizeof first, &first) < 0) Quit("no affinity");
-  }
-  alarm(static_cast<unsigned>(strtoul(fields[4], nullptr, 10)));
+  alarm(static_cast<unsigned>(strtoul(fields[3], nullptr, 10)));
   LoadSettings(FromRequest);
 }
 
@@ -273,24 +254,6 @@ long Finish(char kind, size_t asked, long result) {
   return result;
 }
 
-// A short delay is waited out on the clock, so that it costs what it says
-// and no more; a long one is slept.
-void Delay(long microseconds) {
-  if (microseconds <= 100) {
-    timespec start{};
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &start);
-    do {
-      clock_gettime(CLOCK_MONOTONIC, &now);
-    } while ((now.tv_sec - start.tv_sec) * 1000000 +
-                 (now.tv_nsec - start.tv_nsec) / 1000 <
-             microseconds);
-    return;
-  }
-  timespec left{microseconds / 1000000, microseconds % 1000000 * 1000};
-  while (syscall(SYS_nanosleep, &left, &left) < 0 && errno == EINTR) {
-  }
-}
 
 }  // namespace
 
@@ -316,7 +279,6 @@ ssize_t __read_chk(int fd, void* buffer, size_t size, size_t /*buffer_size*/) {
 ssize_t write(int fd, const void* bytes, size_t size) {
   if (fd == 2) return Finish('E', size, syscall(SYS_write, fd, bytes, size));
   if (fd != 1) return syscall(SYS_write, fd, bytes, size);
-  if (settings.write_delay_us > 0) Delay(settings.write_delay_us);
   long result;
   if (!Refuse(writes, settings.write_fail, &result)) {
     size_t asked = size;

@@ -5,7 +5,6 @@
 //
 // Usage: arrays_faults PROGRAM SHIM [gtest flags]
 
-#include <sched.h>
 #include <signal.h>
 
 #include <cctype>
@@ -229,11 +228,8 @@ class FaultTest : public ::testing::Test {
   // (a character device, so that every operation sends its own bytes at
   // once) when `to_device` is set; then only the request log tells what was
   // written.
-  // With `one_processor` the program may use only one processor, and then
-  // it never hands its output to a writer thread.
   static Outcome Run(const std::vector<std::string>& settings,
-                     const std::string& input, bool to_device = false,
-                     bool one_processor = false) {
+                     const std::string& input, bool to_device = false) {
     const std::string& dir = dir_->path();
     const std::string log = dir + "/log";
     const std::string out = to_device ? "/dev/null" : dir + "/out";
@@ -242,7 +238,6 @@ class FaultTest : public ::testing::Test {
     const long seconds =
         std::lround(support::TimeFactor() * static_cast<double>(kRunTime.count()));
     std::string request = dir + "/in\t" + out + "\t" + dir + "/err\t" +
-                          (one_processor ? "1" : "0") + "\t" +
                           std::to_string(seconds) + "\tLOG=" + log + "\t";
     for (const std::string& setting : settings) request += setting + "\t";
     Outcome outcome;
@@ -256,6 +251,13 @@ class FaultTest : public ::testing::Test {
     if (!to_device) outcome.out = support::ReadWholeFile(out);
     outcome.err = support::ReadWholeFile(dir + "/err");
     outcome.requests = ReadRequestLog(log);
+    // The program runs on one thread: every request is its main thread's.
+    for (const Request& r : outcome.requests) {
+      if (r.thread != 'm') {
+        ADD_FAILURE() << "a request made by another thread than the main one";
+        break;
+      }
+    }
     if (outcome.requests.empty()) {
       ADD_FAILURE() << "the shim saw no request: does the program call read "
                        "and write?";
@@ -565,150 +567,6 @@ TEST_F(FaultTest, BrokenPipeOnReadIsEndOfInput) {
     EXPECT_EQ(run.err, cut.err);
     EXPECT_BYTES(run.out, cut.out);
     delivered += static_cast<std::size_t>(reads[n - 1].result);
-  }
-}
-
-// Dimension 600, typed, the values spread over the whole range with ties, a
-// deletion and the final Enter: the listings write some 60 KB between the
-// last element's read and the deletion's, enough for the program to hand
-// its blocks to a writer thread where it has a second processor. The last
-// element's line ends a read request, so the deletion's number needs one of
-// its own, right after the listings.
-std::string StreamedInput() {
-  std::string input = "600\n1\n";
-  for (int i = 0; i < 600; ++i) {
-    const long long value =
-        i % 7 == 0 ? i % 3 : (i * 2654435761LL) % 4294967296LL - 2147483648LL;
-    input += std::to_string(value) + (i % 50 == 0 ? " and a comment" : "");
-    if (i == 599) input.append(127 - input.size() % 128, ' ');
-    input += "\n";
-  }
-  return input + "300\n\n";
-}
-
-bool HasTwoProcessors() {
-  cpu_set_t set;
-  return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) >= 2;
-}
-
-// What every run of the writer's cases gets, with and without a second
-// processor, besides its own settings: whatever the program needs, beyond a
-// second processor, to hand its blocks to its writer. It starts its writer
-// only where the write requests it times are slow: each is made to take a
-// microsecond more, whatever the machine's own requests cost.
-const std::vector<std::string> kWriterSettings = {"WRITE_DELAY=1"};
-
-class WriterTest : public FaultTest {
- protected:
-  // The same run twice: once where the program may hand its output to a
-  // writer thread, once on one processor, where it writes everything itself.
-  // Both must make the same requests in the same order, write the same bytes,
-  // report the same failure at the same address, and end the same way.
-  // Returns the run that may use the writer.
-  static Outcome ExpectTheSameWithAndWithoutWriter(
-      std::vector<std::string> settings, const std::string& input) {
-    settings.insert(settings.end(), kWriterSettings.begin(), kWriterSettings.end());
-    const Outcome threaded = Run(settings, input, false, false);
-    const Outcome alone = Run(settings, input, false, true);
-    EXPECT_EQ(threaded.status, alone.status);
-    EXPECT_EQ(threaded.err, alone.err);
-    EXPECT_BYTES(threaded.out, alone.out);
-    EXPECT_EQ(threaded.requests.size(), alone.requests.size());
-    if (threaded.requests.size() != alone.requests.size()) return threaded;
-    bool failed = false;
-    for (std::size_t i = 0; i < threaded.requests.size(); ++i) {
-      Request t = threaded.requests[i];
-      const Request& a = alone.requests[i];
-      EXPECT_EQ(a.thread, 'm') << "one processor, request " << i;
-      if (t.thread == 'o') {
-        EXPECT_EQ(t.kind, 'W') << "request " << i;
-      }
-      t.thread = a.thread;
-      EXPECT_EQ(t, a) << "request " << i;
-      // Nothing is read once a write request has failed.
-      if (failed) {
-        EXPECT_NE(t.kind, 'R') << "request " << i;
-      }
-      if (t.result < 0 && t.kind == 'W') failed = true;
-    }
-    return threaded;
-  }
-};
-
-// The writer makes exactly the requests the run would have made, and a
-// failed one ends the run exactly where it would have ended: every write
-// request and every read request of a streamed dialogue fails in turn, and
-// interrupted and short writes come out unchanged.
-TEST_F(WriterTest, AWriterThreadChangesNoRequestAndNoFailure) {
-  if (!HasTwoProcessors()) {
-    GTEST_SKIP() << "one processor: the program never starts its writer here";
-  }
-  const std::string input = StreamedInput();
-  Outcome threaded;
-  {
-    SCOPED_TRACE("undisturbed");
-    threaded = ExpectTheSameWithAndWithoutWriter({}, input);
-  }
-  // The writer's requests, and among them those that come just before one
-  // of the run's read requests: the run waits for them before it reads.
-  std::size_t by_the_writer = 0;
-  std::size_t before_a_read = 0;
-  for (std::size_t i = 0; i < threaded.requests.size(); ++i) {
-    if (threaded.requests[i].thread != 'o') continue;
-    ++by_the_writer;
-    if (i + 1 < threaded.requests.size() && threaded.requests[i + 1].kind == 'R') {
-      ++before_a_read;
-    }
-  }
-  ASSERT_GT(by_the_writer, 100u) << "the dialogue is too small for the writer";
-  EXPECT_GE(before_a_read, 1u);
-
-  for (const char kind : {'W', 'R'}) {
-    const std::size_t count = threaded.Of(kind).size();
-    for (std::size_t n = 1; n <= count; ++n) {
-      SCOPED_TRACE(std::string(kind == 'R' ? "read" : "write") + " request " +
-                   std::to_string(n) + " fails");
-      ExpectTheSameWithAndWithoutWriter(
-          {std::string(kind == 'R' ? "READ" : "WRITE") + "_FAIL=" + std::to_string(n)},
-          input);
-    }
-  }
-  for (const char* setting : {"EINTR=1", "SHORT_WRITE=7"}) {
-    SCOPED_TRACE(setting);
-    ExpectTheSameWithAndWithoutWriter({setting}, input);
-  }
-}
-
-
-// A write that moves nothing, made by the writer thread, ends the run as the
-// same request made by the run itself: "Disk full.", and stdout holds what
-// left before it. The first of the writer's requests, and its last before a
-// read request, move nothing in turn.
-TEST_F(WriterTest, AWriteThatMovesNothingFailsTheSameOnTheWriter) {
-  if (!HasTwoProcessors()) {
-    GTEST_SKIP() << "one processor: the program never starts its writer here";
-  }
-  const std::string input = StreamedInput();
-  const Outcome reference = Run({}, input);
-  std::vector<std::size_t> chosen;  // write request numbers, from 1
-  std::size_t writes = 0;
-  for (std::size_t i = 0; i < reference.requests.size(); ++i) {
-    const Request& r = reference.requests[i];
-    if (r.kind != 'W') continue;
-    ++writes;
-    const bool next_is_read = i + 1 < reference.requests.size() &&
-                              reference.requests[i + 1].kind == 'R';
-    if (r.thread == 'o' && (chosen.empty() || next_is_read)) chosen.push_back(writes);
-  }
-  ASSERT_GE(chosen.size(), 2u) << "the dialogue is too small for the writer";
-  for (const std::size_t n : {chosen.front(), chosen.back()}) {
-    SCOPED_TRACE("write request " + std::to_string(n) + " moves nothing");
-    const Outcome run =
-        ExpectTheSameWithAndWithoutWriter({"ZERO_WRITE=" + std::to_string(n)}, input);
-    EXPECT_EQ(run.status, 1);
-    ExpectReport(run.err, "Disk full.");
-    EXPECT_BYTES(run.out, reference.out.substr(0, (n - 1) * kBlock));
-    EXPECT_EQ(RequestsAfterWrite(run, n).first, 0u) << "read after the failure";
   }
 }
 

@@ -1,53 +1,12 @@
 #include "tests/support/fake_os.h"
 
-#include <sys/syscall.h>
-#include <unistd.h>
-#include <linux/membarrier.h>
-
 #include <algorithm>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <thread>
 
 namespace fake {
 
 Os os;
-
-namespace {
-
-// Guards what the worker thread touches: the output and the gate.
-std::mutex output_mutex;
-std::condition_variable output_changed;
-bool gate_open = true;
-std::thread worker;
-
-struct WakeUp {
-  std::mutex mutex;
-  std::condition_variable cond;
-  bool pending = false;
-};
-WakeUp wake_ups[2];
-
-}  // namespace
-
-void CloseWriterGate() {
-  const std::lock_guard lock(output_mutex);
-  gate_open = false;
-}
-
-void OpenWriterGate() {
-  const std::lock_guard lock(output_mutex);
-  gate_open = true;
-  output_changed.notify_all();
-}
-
-bool WaitForWrites(std::size_t count, std::chrono::seconds bound) {
-  std::unique_lock lock(output_mutex);
-  return output_changed.wait_for(lock, bound,
-                                 [&] { return os.write_sizes.size() >= count; });
-}
 
 }  // namespace fake
 
@@ -86,9 +45,6 @@ ReadResult ReadStandardInput(unsigned char* buffer, std::size_t size) noexcept {
 
 std::int32_t WriteStandardOutput(const unsigned char* bytes,
                                  std::size_t size) noexcept {
-  std::unique_lock lock(fake::output_mutex);
-  const bool by_worker = std::this_thread::get_id() == fake::worker.get_id();
-  if (by_worker) fake::output_changed.wait(lock, [] { return fake::gate_open; });
   std::int32_t error = 0;
   if (!os.write_errors.empty()) {
     error = os.write_errors.front();
@@ -97,8 +53,6 @@ std::int32_t WriteStandardOutput(const unsigned char* bytes,
   if (error == 0) {
     os.out.append(reinterpret_cast<const char*>(bytes), size);
     os.write_sizes.push_back(size);
-    os.written_by_worker.push_back(by_worker);
-    fake::output_changed.notify_all();
   }
   return error;
 }
@@ -111,8 +65,6 @@ void WriteStandardError(const char* bytes, std::size_t size) noexcept {
 
 std::uint32_t ClockSeed() noexcept { return os.clock += os.clock_step; }
 
-std::int64_t Nanoseconds() noexcept { return os.nanoseconds += os.request_ns; }
-
 CodeLocation LocateCode(const void*) noexcept {
   CodeLocation location{};
   std::strcpy(location.module_name, "arrays");
@@ -122,43 +74,6 @@ CodeLocation LocateCode(const void*) noexcept {
 void ConvertToOem(char*, std::size_t) noexcept {}
 
 void PreferLargePages(void*, std::size_t) noexcept {}
-
-unsigned UsableProcessors() noexcept { return os.processors; }
-
-bool StartWorker(void (*body)(void*), void* argument) noexcept {
-  if (!os.worker_threads ||
-      syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) != 0) {
-    return false;
-  }
-  const std::lock_guard lock(fake::output_mutex);
-  fake::worker = std::thread(body, argument);
-  return true;
-}
-
-void JoinWorker() noexcept {
-  fake::worker.join();
-  fake::worker = std::thread();
-}
-
-// The real fence: the writer's sleep and wake-ups depend on it.
-void FenceOtherThreads() noexcept {
-  syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
-}
-
-
-void Sleep(Sleeper sleeper) noexcept {
-  fake::WakeUp& w = fake::wake_ups[sleeper == Sleeper::kRun ? 0 : 1];
-  std::unique_lock lock(w.mutex);
-  w.cond.wait(lock, [&] { return w.pending; });
-  w.pending = false;
-}
-
-void Wake(Sleeper sleeper) noexcept {
-  fake::WakeUp& w = fake::wake_ups[sleeper == Sleeper::kRun ? 0 : 1];
-  const std::lock_guard lock(w.mutex);
-  w.pending = true;
-  w.cond.notify_one();
-}
 
 // The suites end every run themselves; reaching this is a fault.
 void ExitProcess(int) noexcept { std::abort(); }

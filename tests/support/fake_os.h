@@ -4,12 +4,7 @@
 /// tests and the fuzz target. Standard input is served from a script of read
 /// requests; what the write requests send is kept. A suite sets `os` up
 /// before a run and reads it afterwards.
-///
-/// With `worker_threads` set, the worker thread is a real one, and the test
-/// can hold its write requests back (CloseWriterGate) to see what the run
-/// does meanwhile; what the writes keep is then read through WaitForWrites.
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -38,30 +33,14 @@ struct Os {
 
   std::string out;                        // what the write requests sent
   std::vector<std::size_t> write_sizes;   // one per request that succeeded
-  std::vector<bool> written_by_worker;    // one per request that succeeded
   std::deque<std::int32_t> write_errors;  // per request; 0 or missing succeeds
   std::string err;                        // standard error
 
   // ClockSeed adds the step, then answers the clock.
   std::uint32_t clock = 0;
   std::uint32_t clock_step = 0;
-  // Nanoseconds adds request_ns, then answers the clock: each request the
-  // run times seems to take request_ns.
-  std::int64_t nanoseconds = 0;
-  std::int64_t request_ns = 0;
-
-  unsigned processors = 1;      // what UsableProcessors answers
-  bool worker_threads = false;  // whether StartWorker starts one
 };
 
 extern Os os;
-
-/// While the gate is closed, the worker's write requests wait; the run's
-/// own go through. A fresh Os has it open.
-void CloseWriterGate();
-void OpenWriterGate();
-
-/// Waits until `count` write requests have succeeded, for at most `bound`.
-bool WaitForWrites(std::size_t count, std::chrono::seconds bound);
 
 }  // namespace fake

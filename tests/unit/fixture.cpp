@@ -1,6 +1,8 @@
 #include "tests/unit/fixture.h"
 
-#include "console/streams.h"
+#include "console/input.h"
+#include "console/output.h"
+#include "console/recorded_code.h"
 #include "failures/failures.h"
 
 namespace unit {
@@ -16,8 +18,8 @@ namespace {
 }  // namespace
 
 void Reset() {
-  fake::OpenWriterGate();  // a writer held back would never stop
-  console::CloseStreams();
+  console::CloseOutput();
+  console::CloseInput();
   console::TakeRecordedCode();
   failures::InstallTopLevel(&ThrowRaised);
   fake::os = fake::Os{};

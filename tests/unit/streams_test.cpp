@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "console/operations.h"
-#include "console/streams.h"
+#include "console/input.h"
+#include "console/output.h"
+#include "console/recorded_code.h"
 #include "tests/support/bytes.h"
 #include "tests/support/dialogue.h"
 #include "tests/unit/fixture.h"
@@ -25,21 +27,21 @@ class Streams : public ::testing::Test {
 };
 
 TEST_F(Streams, FullBufferLeavesAtOnceAndTheRestAtClose) {
-  console::AppendText(std::string(200, 'a'));
+  console::AppendPiece(std::string(200, 'a'));
   EXPECT_EQ(fake::os.write_sizes, std::vector<std::size_t>{128});
   console::Push();  // not a console: nothing more leaves
   EXPECT_EQ(fake::os.write_sizes, std::vector<std::size_t>{128});
-  console::CloseStreams();
+  console::CloseOutput();
   EXPECT_EQ(fake::os.write_sizes, (std::vector<std::size_t>{128, 72}));
 }
 
 TEST_F(Streams, HeldPlusAppendedMakesWholeRequests) {
-  console::AppendText(std::string(100, 'a'));
-  console::AppendText(std::string(300, 'b'));  // (100 + 300) div 128 = 3
+  console::AppendPiece(std::string(100, 'a'));
+  console::AppendPiece(std::string(300, 'b'));  // (100 + 300) div 128 = 3
   EXPECT_EQ(fake::os.write_sizes, (std::vector<std::size_t>{128, 128, 128}));
-  console::AppendText(std::string(111, 'c'));  // 16 held + 111 = 127: stays
+  console::AppendPiece(std::string(111, 'c'));  // 16 held + 111 = 127: stays
   EXPECT_EQ(fake::os.write_sizes.size(), 3u);
-  console::AppendText("d");
+  console::AppendPiece("d");
   EXPECT_EQ(fake::os.out, std::string(100, 'a') + std::string(300, 'b') +
                                  std::string(111, 'c') + "d");
 }
@@ -55,11 +57,11 @@ TEST_F(Streams, ConsoleSendsEachOperationBeforeItReturns) {
 
 TEST_F(Streams, FailedWriteLosesItsBufferAndTheRestOfTheAppend) {
   fake::os.write_errors = {28};
-  console::AppendText(std::string(300, 'a'));
+  console::AppendPiece(std::string(300, 'a'));
   EXPECT_EQ(console::TakeRecordedCode().number, 28);
   EXPECT_TRUE(fake::os.write_sizes.empty());
-  console::AppendText("b");
-  console::CloseStreams();
+  console::AppendPiece("b");
+  console::CloseOutput();
   EXPECT_EQ(fake::os.out, "b");
 }
 
@@ -106,10 +108,10 @@ struct StreamModel {
   }
 };
 
-// A listing written in one call, and the same lines written one call each,
-// send what the stream rules say: the same bytes in the same requests, and
-// the same failure with what the buffer then holds, from every place in a
-// block where the listing may start and with each request failing in turn.
+// Lines written one after another send what the stream rules say: the bytes
+// in their requests, and the failure with what the buffer then holds, from
+// every place in a block where the lines may start and with each request
+// failing in turn.
 TEST_F(Streams, ListingsKeepTheStreamRules) {
   std::vector<std::int32_t> values;  // 1 to 11 bytes
   for (std::int32_t i = 0; i < 60; ++i) {
@@ -133,8 +135,7 @@ TEST_F(Streams, ListingsKeepTheStreamRules) {
     model.Close();
     return Outcome{model.out, model.sizes, model.raised};
   };
-  const auto run = [&](bool in_one_call, std::size_t lead, std::size_t failing,
-                       bool console) {
+  const auto run = [&](std::size_t lead, std::size_t failing, bool console) {
     unit::Reset();
     if (console) fake::os.output_kind = OutputKind::kCharacterDevice;
     if (failing > 0) {
@@ -144,17 +145,12 @@ TEST_F(Streams, ListingsKeepTheStreamRules) {
     Outcome outcome;
     try {
       console::WritePrompt(std::string(lead, 'p'));
-      if (in_one_call) {
-        console::WriteLabelledEach(label, values.data(),
-                                   static_cast<std::int32_t>(values.size()));
-      } else {
-        for (const std::int32_t value : values) console::WriteLabelled(label, value);
-      }
+      for (const std::int32_t value : values) console::WriteLabelled(label, value);
       console::WriteCaption("end");
     } catch (const unit::Raised& failure) {
       outcome.raised = failure.code;
     }
-    console::CloseStreams();
+    console::CloseOutput();
     outcome.out = fake::os.out;
     outcome.sizes = fake::os.write_sizes;
     return outcome;
@@ -164,16 +160,13 @@ TEST_F(Streams, ListingsKeepTheStreamRules) {
       const std::size_t requests = expected(lead, 0, console).sizes.size();
       for (std::size_t failing = 0; failing <= requests; ++failing) {
         const Outcome model = expected(lead, failing, console);
-        for (const bool in_one_call : {false, true}) {
-          SCOPED_TRACE(::testing::Message()
-                       << (console ? "a console" : "a file") << ", " << lead
-                       << " bytes before, request " << failing << " fails, "
-                       << (in_one_call ? "in one call" : "a call a line"));
-          const Outcome outcome = run(in_one_call, lead, failing, console);
-          ASSERT_EQ(outcome.raised, model.raised);
-          ASSERT_EQ(outcome.sizes, model.sizes);
-          ASSERT_EQ(outcome.out, model.out);
-        }
+        SCOPED_TRACE(::testing::Message()
+                     << (console ? "a console" : "a file") << ", " << lead
+                     << " bytes before, request " << failing << " fails");
+        const Outcome outcome = run(lead, failing, console);
+        ASSERT_EQ(outcome.raised, model.raised);
+        ASSERT_EQ(outcome.sizes, model.sizes);
+        ASSERT_EQ(outcome.out, model.out);
       }
       if (console) break;  // each line leaves by itself: one start will do
     }
@@ -182,14 +175,14 @@ TEST_F(Streams, ListingsKeepTheStreamRules) {
 
 TEST_F(Streams, UnavailableOutputRecords105AndIsTriedAgain) {
   fake::os.output_kind = OutputKind::kUnavailable;
-  console::AppendText("lost");
+  console::AppendPiece("lost");
   EXPECT_EQ(console::TakeRecordedCode().number, 105);
   fake::os.output_kind = OutputKind::kUndetermined;
-  console::AppendText("lost");
+  console::AppendPiece("lost");
   EXPECT_EQ(console::TakeRecordedCode().number, 105);
   fake::os.output_kind = OutputKind::kOther;
-  console::AppendText("kept");
-  console::CloseStreams();
+  console::AppendPiece("kept");
+  console::CloseOutput();
   EXPECT_EQ(fake::os.out, "kept");
 }
 

@@ -1,0 +1,115 @@
+#include "console/input.h"
+
+#include <cstddef>
+
+#include "console/number.h"
+#include "console/recorded_code.h"
+#include "platform/platform.h"
+
+namespace console {
+namespace {
+
+constexpr std::size_t kInputBufferSize = 128;
+constexpr int kEndOfInput = -1;
+constexpr unsigned char kEndOfFileMark = 0x1A;
+constexpr unsigned char kBlankLimit = 32;  // bytes 0..32 separate tokens
+constexpr unsigned char kCR = 0x0D;
+constexpr unsigned char kLF = 0x0A;
+
+struct InputStream {
+  bool open;
+  bool ended;
+  std::size_t filled;  // what the last read request delivered
+  std::size_t next;    // the next byte to deliver
+  unsigned char buffer[kInputBufferSize];
+};
+
+InputStream input;
+
+bool Open() noexcept {
+  if (!platform::OpenStandardInput()) {
+    RecordOwnCode(kInputUnavailable);
+    return false;
+  }
+  input = InputStream{};
+  input.open = true;
+  return true;
+}
+
+// One read request, whose bytes become the whole content of the buffer.
+// False when it delivers nothing: at the end of input, which then holds, or
+// after a failure, which is stored, and the next take asks again.
+bool Refill() noexcept {
+  const platform::ReadResult result =
+      platform::ReadStandardInput(input.buffer, kInputBufferSize);
+  input.next = 0;
+  input.filled = result.count;
+  if (result.error != 0) {
+    RecordOsError(result.error);
+    return false;
+  }
+  if (result.count == 0) {
+    input.ended = true;
+    return false;
+  }
+  return true;
+}
+
+// The next byte of the input, or kEndOfInput.
+int TakeByte() noexcept {
+  if (!input.open && !Open()) return kEndOfInput;
+  if (input.ended) return kEndOfInput;
+  if (input.next == input.filled && !Refill()) return kEndOfInput;
+  if (input.buffer[input.next] == kEndOfFileMark) {
+    input.ended = true;  // the mark stays unconsumed, and nothing more is read
+    return kEndOfInput;
+  }
+  return input.buffer[input.next++];
+}
+
+// Only a byte that has just been delivered is ever given back.
+void GiveBack() noexcept { --input.next; }
+
+bool IsBlank(int byte) noexcept { return byte <= kBlankLimit; }
+
+}  // namespace
+
+std::int32_t ReadNumber() noexcept {
+  int byte = TakeByte();
+  while (byte != kEndOfInput && IsBlank(byte)) byte = TakeByte();
+  if (byte == kEndOfInput) return 0;
+
+  // A blank ends the token and stays in the input; so does the byte after
+  // a full token.
+  unsigned char token[kMaxTokenSize];
+  std::size_t size = 0;
+  for (;;) {
+    token[size++] = static_cast<unsigned char>(byte);
+    if (size == kMaxTokenSize) break;
+    byte = TakeByte();
+    if (byte == kEndOfInput) break;
+    if (IsBlank(byte)) {
+      GiveBack();
+      break;
+    }
+  }
+  if (const auto value = ConvertToken(token, size)) return *value;
+  RecordOwnCode(kInvalidNumber);
+  return 0;
+}
+
+void SkipLine() noexcept {
+  for (;;) {
+    int byte = TakeByte();
+    if (byte == kEndOfInput || byte == kLF) return;
+    if (byte == kCR) {
+      byte = TakeByte();
+      if (byte == kEndOfInput || byte == kLF) return;
+      GiveBack();
+    }
+  }
+}
+
+void CloseInput() noexcept { input = InputStream{}; }
+
+}  // namespace console

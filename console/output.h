@@ -1,0 +1,32 @@
+#pragma once
+/// The output stream: standard output behind a buffer of 128 bytes, opened
+/// at the first append. A buffer that becomes full is sent at once with one
+/// write request; on a console each operation also pushes what it holds.
+/// Nothing here allocates or throws: a failure is stored as the recorded
+/// code (recorded_code.h), which the operation checks at its end.
+
+#include <cstddef>
+#include <string_view>
+
+namespace console {
+
+inline constexpr std::size_t kOutputBufferSize = 128;
+
+/// Appends one piece (a text, a decimal form, a line end), opening the
+/// stream first if need be. Each time the buffer becomes full it is sent. A
+/// failed request loses the bytes of its buffer and the rest of this piece;
+/// the caller's later pieces still go in.
+void AppendPiece(std::string_view piece) noexcept;
+
+/// On a console, sends what the buffer holds; elsewhere does nothing.
+void Push() noexcept;
+
+/// Sends what the buffer holds, whatever kind of stream it is, and stores
+/// the code of a failed request: before a failure report.
+void SendHeldOutput() noexcept;
+
+/// The shutdown of the stream: sends what it holds without storing a
+/// failure, and leaves it not open, as at start.
+void CloseOutput() noexcept;
+
+}  // namespace console
