@@ -7,7 +7,13 @@
 ///
 /// Raising needs no heap memory: the object for exhausted memory is made
 /// before the run, and every other failure object lives in the raise's own
-/// frame, which stays in place while the top level reports it.
+/// frame, which stays in place while the top level reports it and ends the
+/// process. That is why a failure is a call and not a C++ throw: a thrown
+/// object comes from the runtime's heap, and under a tight memory limit
+/// there is none. With throw and one catch at the top, 90 of the 102 runs of
+/// the memory-limit sweep that started (tests/e2e, every limit from the
+/// first start up to one page below the first completed dialogue) ended in
+/// std::terminate with no report and their held output lost.
 
 #include <cstddef>
 #include <cstdint>
@@ -63,13 +69,14 @@ class EInOutError : public Exception {
   std::int32_t code_;
 };
 
+// The intermediate classes are never made themselves; each still answers
+// with its own name, as every class of the hierarchy does.
 class EHeapException : public Exception {
  public:
   const char* ClassName() const noexcept override { return "EHeapException"; }
 
  protected:
   using Exception::Exception;
-  bool release_allowed_ = false;  // the one out-of-memory object is never released
 };
 
 class EOutOfMemory : public EHeapException {
@@ -84,7 +91,6 @@ class EExternal : public Exception {
 
  protected:
   using Exception::Exception;
-  const void* fault_record_ = nullptr;  // no failure of this program has one
 };
 
 class EIntError : public EExternal {

@@ -10,17 +10,21 @@
 
 namespace platform {
 
-static HANDLE output_handle = nullptr;
-static HANDLE input_handle = nullptr;
+namespace {
 
-static bool IsUsable(HANDLE handle) noexcept {
+HANDLE output_handle = nullptr;
+HANDLE input_handle = nullptr;
+
+bool IsUsable(HANDLE handle) noexcept {
   return handle != INVALID_HANDLE_VALUE && handle != nullptr;
 }
 
-static DWORD RequestSize(std::size_t size) noexcept {
+DWORD RequestSize(std::size_t size) noexcept {
   constexpr DWORD kMaxRequest = 0x7FFFFFFF;
   return size < kMaxRequest ? static_cast<DWORD>(size) : kMaxRequest;
 }
+
+}  // namespace
 
 void StartUp() noexcept {}
 
