@@ -55,8 +55,9 @@ bool Refill() noexcept {
   return true;
 }
 
-// The next byte of the input, or kEndOfInput.
-int TakeByte() noexcept {
+// The next byte of the input, or kEndOfInput, where the buffer holds none
+// to deliver or the next one is the end-of-file mark.
+int TakeByteAfterBuffer() noexcept {
   if (!input.open && !Open()) return kEndOfInput;
   if (input.ended) return kEndOfInput;
   if (input.next == input.filled && !Refill()) return kEndOfInput;
@@ -65,6 +66,15 @@ int TakeByte() noexcept {
     return kEndOfInput;
   }
   return input.buffer[input.next++];
+}
+
+// The next byte of the input, or kEndOfInput. Once the input has ended,
+// the buffer holds nothing to deliver or its next byte is the mark.
+int TakeByte() noexcept {
+  if (input.next < input.filled && input.buffer[input.next] != kEndOfFileMark) [[likely]] {
+    return input.buffer[input.next++];
+  }
+  return TakeByteAfterBuffer();
 }
 
 // Only a byte that has just been delivered is ever given back.
@@ -79,19 +89,28 @@ std::int32_t ReadNumber() noexcept {
   while (byte != kEndOfInput && IsBlank(byte)) byte = TakeByte();
   if (byte == kEndOfInput) return 0;
 
-  // A blank ends the token and stays in the input; so does the byte after
-  // a full token.
+  // The token's bytes, taken straight from the buffer while it holds them
+  // (a blank, the end-of-file mark among them, ends the token and stays in
+  // the input), and across a refill with a take. The byte after a full
+  // token stays in the input too.
   unsigned char token[kMaxTokenSize];
-  std::size_t size = 0;
-  for (;;) {
-    token[size++] = static_cast<unsigned char>(byte);
-    if (size == kMaxTokenSize) break;
+  token[0] = static_cast<unsigned char>(byte);
+  std::size_t size = 1;
+  while (size < kMaxTokenSize) {
+    std::size_t next = input.next;
+    while (next < input.filled && size < kMaxTokenSize &&
+           !IsBlank(input.buffer[next])) {
+      token[size++] = input.buffer[next++];
+    }
+    input.next = next;
+    if (next < input.filled || size == kMaxTokenSize) break;
     byte = TakeByte();
     if (byte == kEndOfInput) break;
     if (IsBlank(byte)) {
       GiveBack();
       break;
     }
+    token[size++] = static_cast<unsigned char>(byte);
   }
   if (const auto value = ConvertToken(token, size)) return *value;
   RecordOwnCode(kInvalidNumber);

@@ -1,7 +1,6 @@
 #include "console/operations.h"
 
 #include "console/input.h"
-#include "console/number.h"
 #include "console/output.h"
 #include "console/recorded_code.h"
 #include "failures/call_site.h"
@@ -9,8 +8,6 @@
 
 namespace console {
 namespace {
-
-constexpr std::string_view kLineEnd = "\r\n";
 
 // Each operation hands its own return point to the check: the failure is
 // placed just after the operation's call in its caller, so two calls of one
@@ -25,24 +22,20 @@ void Check(const void* failure_address) {
 }  // namespace
 
 ARRAYS_SINGLE_COPY void WritePrompt(std::string_view text) {
-  AppendPiece(text);
+  Append(text, std::nullopt, false);
   Push();
   Check(ARRAYS_RETURN_POINT());
 }
 
 ARRAYS_SINGLE_COPY void WriteLabelled(std::string_view text,
                                      std::int32_t value) {
-  char digits[kMaxDecimalSize];
-  AppendPiece(text);
-  AppendPiece({digits, FormatDecimal(value, digits)});
-  AppendPiece(kLineEnd);
+  Append(text, value, true);
   Push();
   Check(ARRAYS_RETURN_POINT());
 }
 
 ARRAYS_SINGLE_COPY void WriteCaption(std::string_view text) {
-  AppendPiece(text);
-  AppendPiece(kLineEnd);
+  Append(text, std::nullopt, true);
   Push();
   Check(ARRAYS_RETURN_POINT());
 }

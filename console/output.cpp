@@ -1,12 +1,16 @@
 #include "console/output.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "console/number.h"
 #include "console/recorded_code.h"
 #include "platform/platform.h"
 
 namespace console {
 namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
 
 struct OutputStream {
   bool open;
@@ -40,10 +44,9 @@ bool SendHeld() noexcept {
   return false;
 }
 
-}  // namespace
-
+// One piece into the buffer, which leaves each time it becomes full; a
+// failed request loses the rest of the piece.
 void AppendPiece(std::string_view piece) noexcept {
-  if (!output.open && !Open()) return;
   const char* next = piece.data();
   std::size_t left = piece.size();
   while (left >= kOutputBufferSize - output.held) {
@@ -56,6 +59,29 @@ void AppendPiece(std::string_view piece) noexcept {
   }
   std::memcpy(output.buffer + output.held, next, left);
   output.held += left;
+}
+
+}  // namespace
+
+void Append(std::string_view text, std::optional<std::int32_t> value,
+            bool line_end) noexcept {
+  if (!output.open && !Open()) return;
+  // Where the longest form of the whole fits without filling the buffer,
+  // it is made where it goes.
+  if (text.size() + kMaxDecimalSize + kLineEnd.size() <
+      kOutputBufferSize - output.held) {
+    char* const start = reinterpret_cast<char*>(output.buffer + output.held);
+    std::memcpy(start, text.data(), text.size());
+    char* at = start + text.size();
+    if (value) at += FormatDecimal(*value, at);
+    if (line_end) at = std::copy(kLineEnd.begin(), kLineEnd.end(), at);
+    output.held += static_cast<std::size_t>(at - start);
+    return;
+  }
+  char digits[kMaxDecimalSize];
+  AppendPiece(text);
+  if (value) AppendPiece({digits, FormatDecimal(*value, digits)});
+  if (line_end) AppendPiece(kLineEnd);
 }
 
 void Push() noexcept {
