@@ -7,9 +7,6 @@
 
 namespace exercises {
 
-/// Sorts elements 0..count - 1 ascending, writing nothing.
-void SortIntegers(std::int32_t* elements, std::int32_t count);
-
 void SortAscending(std::int32_t* elements, std::int32_t count);
 void SortDescending(std::int32_t* elements, std::int32_t count);
 

@@ -9,6 +9,7 @@
 #include "exercises/array.h"
 #include "exercises/generator.h"
 #include "exercises/rearrange.h"
+#include "exercises/sort.h"
 #include "tests/unit/fixture.h"
 
 namespace {
@@ -124,6 +125,10 @@ TEST(SortIntegers, AgreesWithAComparisonSort) {
       // further down before their lower bits.
       {"one top byte, 600000 values", 600000, 0x12000000, 0x00FFFFFF, true},
       {"two top bytes, 600000 values", 600000, 0x12340000, 0x0000FFFF, true},
+      // Two such buckets, one after the other: each level of the in-place
+      // passes keeps its own bucket bounds.
+      {"two top-byte buckets of 300000 values each", 600000, 0x12000000,
+       0x01FFFFFF, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
