@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "tests/support/bytes.h"
+#include "tests/support/facilities.h"
 
 namespace support {
 
@@ -27,3 +28,14 @@ inline testing::AssertionResult SameBytes(const char* actual_expr,
 
 #define EXPECT_BYTES(actual, expected) \
   EXPECT_PRED_FORMAT2(::support::SameBytes, actual, expected)
+
+/// Skips the case, with the reason, where `facility` does not work here; under
+/// CI=true fails it instead, with the same reason. For a case's body or
+/// SetUp (it returns from the function).
+#define REQUIRE_FACILITY(facility)                                              \
+  if (const std::string& arrays_why_missing = ::support::WhyMissing(facility); \
+      arrays_why_missing.empty()) {                                             \
+  } else if (::support::EveryCaseMustRun())                                     \
+    GTEST_FAIL() << arrays_why_missing << " (under CI=true every case must run)"; \
+  else                                                                          \
+    GTEST_SKIP() << arrays_why_missing

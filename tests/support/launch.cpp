@@ -1,0 +1,92 @@
+// arrays_launch [--fixed-stack=KIB] [--hide-proc] -- PROGRAM [ARGS...]
+//
+// Starts PROGRAM in settings that a test cannot give it from outside, set
+// here, after this launcher has itself started, and in place when PROGRAM is
+// executed:
+//
+//   --fixed-stack=KIB  the stack where the system puts it without moving it
+//                      by a random amount (no address randomisation), and a
+//                      stack limit of KIB KiB: the program's start then takes
+//                      the same stack on every run, so a limit it starts
+//                      under once it starts under every time;
+//   --hide-proc        a mount namespace of its own with an empty /proc, so
+//                      that the program cannot read /proc/self (needs the
+//                      right to make mount namespaces: root, as a rule).
+//
+// PROGRAM gets this launcher's environment and streams. A setting that the
+// system refuses ends the launcher with status 125 and a line on stderr that
+// begins "arrays_launch:", before PROGRAM is executed.
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/personality.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+constexpr int kRefused = 125;
+
+[[noreturn]] void Refused(const char* what) {
+  std::fprintf(stderr, "arrays_launch: %s: %s\n", what, std::strerror(errno));
+  std::exit(kRefused);
+}
+
+[[noreturn]] void Usage() {
+  std::fprintf(stderr,
+               "usage: arrays_launch [--fixed-stack=KIB] [--hide-proc] -- PROGRAM [ARGS...]\n");
+  std::exit(2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  long stack_kib = 0;
+  bool hide_proc = false;
+  int i = 1;
+  for (; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--") {
+      ++i;
+      break;
+    }
+    if (arg.starts_with("--fixed-stack=")) {
+      stack_kib = std::strtol(argv[i] + arg.find('=') + 1, nullptr, 10);
+      if (stack_kib <= 0) Usage();
+    } else if (arg == "--hide-proc") {
+      hide_proc = true;
+    } else {
+      Usage();
+    }
+  }
+  if (i >= argc) Usage();
+
+  if (hide_proc) {
+    if (unshare(CLONE_NEWNS) != 0) Refused("cannot make a mount namespace");
+    // Nothing mounted here may reach the namespace this one was made from.
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      Refused("cannot make the mounts private");
+    }
+    if (mount("none", "/proc", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=4k") != 0) {
+      Refused("cannot mount an empty file system on /proc");
+    }
+  }
+  if (stack_kib > 0) {
+    // The flag is inherited through exec; the limit too.
+    if (personality(static_cast<unsigned long>(personality(0xffffffff)) |
+                    ADDR_NO_RANDOMIZE) == -1) {
+      Refused("cannot turn off address randomisation");
+    }
+    const rlim_t bytes = static_cast<rlim_t>(stack_kib) << 10;
+    const rlimit limit{bytes, bytes};
+    if (setrlimit(RLIMIT_STACK, &limit) != 0) Refused("cannot set the stack limit");
+  }
+  execv(argv[i], argv + i);
+  Refused(argv[i]);
+}
