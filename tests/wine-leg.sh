@@ -22,6 +22,15 @@
 # of the arrays.exe that runs, made on the first run, which takes a few
 # seconds).
 #
+# Every time limit here is ARRAYS_TEST_TIME_FACTOR times its usual length,
+# 3 unless set: the suite's waits and the screen test's, since each start
+# under wine costs more, most of all on a busy machine.
+#
+# A run of the suite in which the program did not start under wine (it
+# ended without taking any input or writing anything) is started once more
+# and said with a "[ NO START ]" line; the leg counts them in its notes. A
+# second such start in a row fails the case as wine's failure.
+#
 # Without the cross compilers, wine or a ru_RU.UTF-8 locale the leg is
 # skipped and the script exits 0, unless CI=true, where a skipped leg is a
 # failure. Where ARRAYS_LEG_NOTES names a file (tests/check sets it), the
@@ -174,6 +183,7 @@ export WINEDEBUG=-all
 export LC_ALL=ru_RU.UTF-8
 export WINEDLLOVERRIDES="mscoree=;mshtml="
 export WINELOADER="$loader"
+export ARRAYS_TEST_TIME_FACTOR="${ARRAYS_TEST_TIME_FACTOR:-3}"
 own_prefix=false
 if [ -z "${WINEPREFIX:-}" ]; then
   export WINEPREFIX="$build/wineprefix"
@@ -228,7 +238,18 @@ part "failure call sites in ${build32#"$root"/}/arrays.exe" \
   sh "$root/tests/call_sites.sh" "$exe" x86_64-w64-mingw32-objdump
 # The zip for Windows users: made by cpack, unpacked, its arrays.exe run once.
 part "zip for Windows users (cpack)" sh "$root/tests/install/win_zip.sh" "$build" "$loader"
-part "end-to-end suite (--profile=$profile)" "$e2e" --profile="$profile" "$@" -- "$loader" "$exe"
+# The suite's log is shown whole; its "[ NO START ]" lines are counted.
+suite_log=$build/e2e.log
+run_suite() {
+  suite_status=0
+  "$e2e" --profile="$profile" "$@" -- "$loader" "$exe" >"$suite_log" 2>&1 || suite_status=$?
+  cat "$suite_log"
+  return "$suite_status"
+}
+part "end-to-end suite (--profile=$profile)" run_suite "$@"
+no_starts=$(grep -c '^\[ NO START \]' "$suite_log" || :)
+[ "$no_starts" = 0 ] ||
+  note "the program did not start under wine $no_starts time(s) in the suite: see its [ NO START ] lines"
 part "screen test in wine's console (tmux)" \
   sh "$root/tests/terminal/wine_console_dialogue.sh" "$build/screen" "$loader" "$exe"
 [ -z "$failed" ] || fail "${failed#, }"

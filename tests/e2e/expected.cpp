@@ -1,6 +1,7 @@
 #include "expected.h"
 
 #include <algorithm>
+#include <iostream>
 #include <utility>
 
 #include "profile.h"
@@ -12,8 +13,38 @@ Child StartProgram(RunOptions options) {
   return Child(options);
 }
 
+namespace {
+
+// A run that shows that the program never got going: it ended by itself,
+// wrote nothing to either stream, and took not one byte of the input it was
+// given, where the program's first step is a read request for the answer to
+// its first prompt. That is the loader's failure (wine's start under load,
+// its server, its prefix), never a run of the program. A run that took any
+// input, or wrote anything, or was given none, is the program's, whatever
+// it shows.
+bool NeverStarted(const RunOptions& options, const RunResult& run) {
+  return !options.input.empty() && run.input_taken == 0 && run.signal == 0 &&
+         !run.timed_out && run.out.empty() && run.err.empty();
+}
+
+}  // namespace
+
 RunResult RunProgram(RunOptions options) {
-  return StartProgram(std::move(options)).Finish();
+  RunResult run = StartProgram(options).Finish();
+  if (!NeverStarted(options, run)) return run;
+  // Said where the suite's log shows it, and where tests/wine-leg.sh counts
+  // it: the same start asked once more.
+  std::cout << kNoStartMark << " the program did not start (" << run.Describe()
+            << "); starting it once more" << std::endl;
+  run = StartProgram(options).Finish();
+  if (NeverStarted(options, run)) {
+    ADD_FAILURE() << kNoStartMark
+                  << " framework failure, not the program's: it did not start twice "
+                     "running, ending without taking any of its input or writing "
+                     "anything ("
+                  << run.Describe() << ")";
+  }
+  return run;
 }
 
 std::string Decimal(std::int32_t value) { return std::to_string(value); }

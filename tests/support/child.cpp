@@ -56,6 +56,13 @@ int OpenOrFail(const std::string& path, int flags) {
   return fd;
 }
 
+// A duplicate of `fd` that no child inherits.
+int Watch(int fd) {
+  const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  if (copy < 0) Fail("fcntl F_DUPFD_CLOEXEC");
+  return copy;
+}
+
 // Everything the child uses between fork and exec, made before the fork:
 // there only async-signal-safe calls may run (another thread of this process
 // may hold the allocator's lock), so the child must not build strings, look
@@ -215,8 +222,9 @@ std::string RunResult::Describe() const {
   } else {
     text << "exit status " << exit_code;
   }
-  text << "; " << out.size() << " bytes on stdout; stderr: \"" << Escaped(err)
-       << "\"";
+  text << "; " << out.size() << " bytes on stdout; ";
+  if (input_taken >= 0) text << input_taken << " bytes of input taken; ";
+  text << "stderr: \"" << Escaped(err) << "\"";
   return text.str();
 }
 
@@ -269,11 +277,15 @@ int Child::ConnectInput() {
       stdin_fd_ = fds[1];
       MakeNonBlocking(stdin_fd_);
       pending_input_ = options_.input;
+      input_watch_fd_ = Watch(fds[0]);
       return fds[0];
     }
-    case Stdin::kFile:
+    case Stdin::kFile: {
       input_file_ = MakeTempFile(options_.input);
-      return OpenOrFail(input_file_, O_RDONLY);
+      const int fd = OpenOrFail(input_file_, O_RDONLY);
+      input_watch_fd_ = Watch(fd);
+      return fd;
+    }
     case Stdin::kDirectory:
       return OpenOrFail("/", O_RDONLY | O_DIRECTORY);
     case Stdin::kClosed:
@@ -355,6 +367,7 @@ Child::~Child() {
   CloseFd(stdin_fd_);
   CloseFd(stdout_fd_);
   CloseFd(stderr_fd_);
+  CloseFd(input_watch_fd_);
   if (!input_file_.empty()) unlink(input_file_.c_str());
   if (!output_file_.empty()) unlink(output_file_.c_str());
 }
@@ -400,6 +413,7 @@ bool Child::Pump(int timeout_ms) {
       const ssize_t n = write(fd, pending_input_.data(), pending_input_.size());
       if (n > 0) {
         pending_input_.erase(0, static_cast<std::size_t>(n));
+        input_sent_ += n;
       } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
         pending_input_.clear();  // the child closed its end or exited
         CloseFd(fd);
@@ -444,7 +458,24 @@ bool Child::Reap(bool wait) {
   exited_ = true;
   if (WIFEXITED(status)) result_.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result_.signal = WTERMSIG(status);
+  CountInputTaken();
   return true;
+}
+
+// Once the child has ended: the file offset it reached, or what was sent
+// less what the pipe still holds.
+void Child::CountInputTaken() {
+  if (input_watch_fd_ < 0) return;
+  if (options_.stdin_kind == Stdin::kFile) {
+    const off_t offset = lseek(input_watch_fd_, 0, SEEK_CUR);
+    if (offset >= 0) result_.input_taken = offset;
+  } else {
+    int held = 0;
+    if (ioctl(input_watch_fd_, FIONREAD, &held) == 0) {
+      result_.input_taken = input_sent_ - held;
+    }
+  }
+  CloseFd(input_watch_fd_);
 }
 
 const std::string& Child::WaitForOutput(std::size_t size) {

@@ -66,6 +66,10 @@ struct RunResult {
   int signal = 0;      // the signal that ended the child, or 0
   bool timed_out = false;
   bool overflowed = false;  // killed for writing more than output_limit
+  // How many bytes of its input the child took from its standard input (a
+  // pipe or a file), seen from this side once it has ended: -1 where that is
+  // not known (fd 0 closed or a directory, or the child still ran).
+  long long input_taken = -1;
 
   /// A short account for failure messages: status, signal, stderr.
   std::string Describe() const;
@@ -137,6 +141,7 @@ class Child {
   void Drain();
   bool Reap(bool wait);
   void Kill();
+  void CountInputTaken();
 
   RunOptions options_;
   std::chrono::steady_clock::time_point deadline_;
@@ -144,6 +149,10 @@ class Child {
   int stdin_fd_ = -1;   // write end, ours
   int stdout_fd_ = -1;  // read end or pty master, ours
   int stderr_fd_ = -1;
+  // A second handle on what the child reads from: the pipe's read end, or
+  // the input file sharing the child's file offset.
+  int input_watch_fd_ = -1;
+  long long input_sent_ = 0;
   std::string pending_input_;
   std::string input_file_;
   std::string output_file_;
