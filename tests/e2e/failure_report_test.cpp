@@ -49,6 +49,7 @@ TEST_F(FailureReport, BadInputAndArrayLimits) {
       {"dimension 536870910", "536870910\n", prompt, "EOutOfMemory", kOutOfMemory},
       {"dimension 536870911", "536870911\n", prompt, "EOutOfMemory", kOutOfMemory},
   };
+  REQUIRE_FACILITY(support::Facility::kPseudoTerminal);
   for (const Stdout kind : {Stdout::kPipe, Stdout::kFile, Stdout::kPty}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.name) + ", stdout on " + std::string(NameOf(kind)));
@@ -246,26 +247,82 @@ TEST_F(FailureReport, StreamsThatFail) {
   });
 }
 
-TEST_F(FailureReport, ARenamedCopyReportsItsNewName) {
+// The module the report names, for a copy of the program under other names,
+// started through a symbolic link, and renamed while it runs. Where the
+// platform names the running file (Linux, from /proc), a link names its
+// target and a renamed file its new name; elsewhere (wine) the report keeps
+// the name the program was started by.
+TEST_F(FailureReport, ReportNamesTheModule) {
+  REQUIRE_FACILITY(support::Facility::kSyscallOfChild);
   const std::string base = std::filesystem::path(ProgramFile()).filename().string();
-  for (const std::string& file_name : {"renamed_" + base, "копия " + base}) {
-    SCOPED_TRACE(file_name);
+  const struct {
+    const char* name;
+    std::string file;        // the copy of the program
+    std::string started_as;  // the name it is started by: the file or a link to it
+    std::string renamed_to;  // the file's name once it runs, or ""
+  } cases[] = {
+      {"a renamed copy", "renamed_" + base, "renamed_" + base, ""},
+      {"a copy with a Cyrillic name", "копия " + base, "копия " + base, ""},
+      {"started through a symbolic link", "target_" + base, "link_" + base, ""},
+      {"renamed while it runs", "before_" + base, "before_" + base, "after_" + base},
+      {"through a link, its target renamed while it runs", "target_" + base,
+       "link_" + base, "after_" + base},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     TempDir dir;
-    const std::string copy = dir.path() + "/" + file_name;
-    std::filesystem::copy_file(ProgramFile(), copy);
-    std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
-
-    const RunResult run = RunProgram({.input = "abc\n", .command = CommandFor(copy)});
-    const std::string module = profile().module_name(copy);
+    const std::string file = dir.path() + "/" + c.file;
+    const std::string started_as = dir.path() + "/" + c.started_as;
+    std::filesystem::copy_file(ProgramFile(), file);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+    if (started_as != file) std::filesystem::create_symlink(c.file, started_as);
+    std::string running = file;
+    Child child = StartProgram({.command = CommandFor(started_as)});
+    if (!c.renamed_to.empty()) {
+      ASSERT_TRUE(child.WaitUntilReadingInput());
+      running = dir.path() + "/" + c.renamed_to;
+      std::filesystem::rename(file, running);
+    }
+    child.Send("abc\n");
+    const RunResult run = child.Finish();
+    const std::string module = profile().module_name(
+        profile().module_is_the_running_file ? running : started_as);
     EXPECT_NE(module, profile().module_name(ProgramFile()));
     EXPECT_TRUE(Failed(run, "EInOutError", kInvalidNumber, nullptr, &module));
   }
+}
+
+// Where the program cannot read /proc/self (here /proc is hidden in a mount
+// namespace of its own), the report names the file the loader records: the
+// name the program was started by, a link's own name.
+TEST_F(FailureReport, WithoutProcTheReportNamesTheFileAsStarted) {
+  if (!profile().can_run_without_proc) {
+    GTEST_SKIP() << "the loader itself needs /proc here";
+  }
+  if (BuiltWithAddressSanitizer(ProgramFile())) {
+    GTEST_SKIP() << "AddressSanitizer cannot start without /proc";
+  }
+  REQUIRE_FACILITY(support::Facility::kHiddenProc);
+  const std::string base = std::filesystem::path(ProgramFile()).filename().string();
+  TempDir dir;
+  const std::string file = dir.path() + "/target_" + base;
+  const std::string link = dir.path() + "/link_" + base;
+  std::filesystem::copy_file(ProgramFile(), file);
+  std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+  std::filesystem::create_symlink("target_" + base, link);
+  std::vector<std::string> command = {support::LauncherPath(), "--hide-proc", "--"};
+  for (const std::string& word : CommandFor(link)) command.push_back(word);
+  const RunResult run = RunProgram({.input = "abc\n", .command = command});
+  const std::string module = profile().module_name(link);
+  EXPECT_TRUE(Failed(run, "EInOutError", kInvalidNumber, nullptr, &module));
+  EXPECT_BYTES(run.out, Dialogue().DimensionPrompt().bytes());
 }
 
 TEST_F(FailureReport, InterruptKeysEndTheRunWithoutReport) {
   if (!profile().interrupt_is_a_signal) {
     GTEST_SKIP() << "interrupts do not arrive as signals here";
   }
+  REQUIRE_FACILITY(support::Facility::kSyscallOfChild);
   for (const int number : {SIGINT, SIGQUIT}) {
     SCOPED_TRACE(strsignal(number));
     Child child = StartProgram({});

@@ -20,6 +20,9 @@ constexpr Profile kPosix{
     .broken_pipe_error = 32,     // EPIPE
     .read_directory_error = 21,  // EISDIR
     .module_name = FileNameOf,
+    .module_is_the_running_file = true,
+    .can_run_without_proc = true,
+    .process_is_the_program = true,
     .standard_fds_can_be_closed = true,
     .pty_bytes_exact = true,
     .interrupt_is_a_signal = true,
@@ -43,6 +46,12 @@ constexpr Profile kWine{
     .broken_pipe_error = 233,     // ERROR_PIPE_NOT_CONNECTED
     .read_directory_error = 1,    // ERROR_INVALID_FUNCTION
     .module_name = OemFileNameOf,
+    // Wine's module record keeps the path the program was started by.
+    .module_is_the_running_file = false,
+    // Wine itself needs /proc.
+    .can_run_without_proc = false,
+    // Wine runs threads of its own in the program's process.
+    .process_is_the_program = false,
     // Wine puts descriptors of its own on closed fds 0 and 1 before the
     // program starts.
     .standard_fds_can_be_closed = false,

@@ -20,6 +20,17 @@ struct Profile {
 
   // The module name that the failure report shows for a program file.
   std::string (*module_name)(std::string_view program_file);
+  // The report names the file that runs, as it is named when the report is
+  // made: the target of a symbolic link it was started through, and the new
+  // name of a file renamed while it runs. Otherwise it names the file as it
+  // was started.
+  bool module_is_the_running_file;
+  // The program can be started where it cannot read /proc/self: it is a
+  // native Linux program, which then names the file it was started as.
+  bool can_run_without_proc;
+  // Every thread and process that the program's run makes is the program's
+  // own: no loader runs beside it.
+  bool process_is_the_program;
 
   // The program can be started with fd 0 or fd 1 closed and sees that.
   bool standard_fds_can_be_closed;
