@@ -54,6 +54,7 @@ TEST_F(WholeDialogue, WorkedExamples) {
            .Listing({-7})
            .DeletionPrompt()},
   };
+  REQUIRE_FACILITY(support::Facility::kPseudoTerminal);
   for (const Stdout kind : {Stdout::kPipe, Stdout::kFile, Stdout::kPty}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.name) + ", stdout on " + std::string(NameOf(kind)));
@@ -210,50 +211,46 @@ TEST_F(WholeDialogue, LargeTypedRun) {
 
 // The run's deepest frames fit in a tight stack: the sort, whose working
 // storage could take 24 KiB of frames, keeps it off the stack. 20,000
-// full-range values make the sort go two bytes deep. Where the stack begins
-// moves by up to 8 KiB from run to run, and the loader takes its part before
-// the program's first instruction, so under a small limit a run may die
-// before it starts: it shows no output and is tried again. Every run that
-// starts must complete. The environment is dropped, so that it takes none of
-// the stack; the limit starts at 16 KiB and grows only where nothing starts.
+// full-range values make the sort go two bytes deep. The launcher starts the
+// program without address randomisation, so that its start takes the same
+// stack on every run, with an empty environment, which takes none of it:
+// the start needs under 8 KiB there, so at 16 KiB it cannot be what fails,
+// and any signal is the program's fault. The empty dialogue, whose frames
+// are the start's and the prompts', shows that the start fits.
 TEST_F(WholeDialogue, ALargeTypedRunFitsInA16KiBStack) {
   if (!profile().stack_limit_applies) {
     GTEST_SKIP() << "a stack limit does not reach the program here";
   }
   const std::string program = ReadWholeFile(ProgramFile());
-  if (program.find("__asan_init") != std::string::npos ||
-      program.find("__tsan_init") != std::string::npos) {
+  if (program.find("__asan_init") != std::string::npos) {
     GTEST_SKIP() << "a sanitizer's runtime needs more stack than the program";
   }
+  REQUIRE_FACILITY(support::Facility::kFixedStack);
   std::mt19937 random(20240602);
   std::uniform_int_distribution<std::int32_t> full_range(INT32_MIN, INT32_MAX);
   std::vector<std::int32_t> values(20000);
   for (std::int32_t& value : values) value = full_range(random);
   constexpr std::int32_t kDeletion = 777;
-  const std::string input = TypedInput(values, kDeletion);
-  const std::string expected = ExpectedRun(values, true, kDeletion).bytes();
-
-  constexpr int kStartedRuns = 8;
-  constexpr int kTries = 40;
-  int started = 0;
-  for (rlim_t limit = 16 << 10; limit <= 64 << 10 && started == 0;
-       limit += 4 << 10) {
-    SCOPED_TRACE("stack limit " + std::to_string(limit >> 10) + " KiB");
-    for (int tries = 0; tries < kTries && started < kStartedRuns; ++tries) {
-      const RunResult run = RunProgram({.input = input,
-                                        .stdin_kind = Stdin::kFile,
-                                        .stdout_kind = Stdout::kFile,
-                                        .limits = {{RLIMIT_STACK, limit}},
-                                        .unset = {""},
-                                        .timeout = std::chrono::seconds(60)});
-      if (run.signal == SIGSEGV && run.out.empty()) continue;
-      ++started;
-      EXPECT_TRUE(Completed(run));
-      EXPECT_BYTES(run.out, expected);
-      if (HasFailure()) return;
-    }
+  const struct {
+    const char* name;
+    std::vector<std::int32_t> values;
+  } cases[] = {
+      {"the empty dialogue", {}},
+      {"20,000 full-range values", values},
+  };
+  std::vector<std::string> command = {support::LauncherPath(), "--fixed-stack=16", "--"};
+  for (const std::string& word : TheTarget().command) command.push_back(word);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult run = RunProgram({.input = TypedInput(c.values, kDeletion),
+                                      .stdin_kind = Stdin::kFile,
+                                      .stdout_kind = Stdout::kFile,
+                                      .command = command,
+                                      .unset = {""},
+                                      .timeout = std::chrono::seconds(60)});
+    EXPECT_TRUE(Completed(run));
+    EXPECT_BYTES(run.out, ExpectedRun(c.values, true, kDeletion).bytes());
   }
-  EXPECT_GT(started, 0) << "the program never started under a stack limit";
 }
 
 // A reader that pauses: the pipe fills, the program's requests wait, and so
