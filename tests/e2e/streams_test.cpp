@@ -36,6 +36,8 @@ TEST_F(Streams, TerminalShowsEachPromptBeforeItsInput) {
       whole.bytes().size(),  // the final wait
   };
   ASSERT_EQ(shown_before.size(), kWorked.answers.size());
+  REQUIRE_FACILITY(support::Facility::kPseudoTerminal);
+  REQUIRE_FACILITY(support::Facility::kSyscallOfChild);
   Child child = StartProgram({.stdout_kind = Stdout::kPty});
   for (std::size_t i = 0; i < kWorked.answers.size(); ++i) {
     SCOPED_TRACE("before answer " + std::to_string(i + 1));
@@ -53,6 +55,7 @@ TEST_F(Streams, TerminalShowsEachPromptBeforeItsInput) {
 TEST_F(Streams, PipeGetsNothingUntilTheBufferFills) {
   const std::string whole = Worked().bytes();
   const std::span<const std::string_view> answers = kWorked.answers;
+  REQUIRE_FACILITY(support::Facility::kSyscallOfChild);
   Child child = StartProgram({});
   // The 28-byte dimension prompt stays in the program while it waits.
   ASSERT_TRUE(child.WaitUntilReadingInput());
@@ -169,12 +172,8 @@ class StreamsTraced : public Streams {
 
   void SetUp() override {
     Streams::SetUp();
+    REQUIRE_FACILITY(support::Facility::kStrace);
     strace_ = support::FindOnPath("strace");
-    if (strace_.empty()) {
-      const char* ci = std::getenv("CI");
-      if (ci != nullptr && std::string(ci) == "true") FAIL() << "strace is missing";
-      GTEST_SKIP() << "strace is not installed";
-    }
     // 40 typed elements: a few kilobytes, many blocks.
     input_ = "40\n1\n";
     for (int i = 0; i < 40; ++i) {
@@ -267,7 +266,45 @@ TEST_F(StreamsTraced, TerminalGetsOneRequestPerOperation) {
     GTEST_SKIP() << "on a terminal the loader's console layer, not the program, "
                     "writes to it; the /dev/null case checks the same rule";
   }
+  REQUIRE_FACILITY(support::Facility::kPseudoTerminal);
   Check({"terminal", Stdout::kPty, CompletedInput(), OnePerOperation(), true});
+}
+
+// The program runs on one thread: a long run to a pipe, 200,000 generated
+// elements and some 20 MB of listings, starts no thread or process and
+// never waits on or wakes another.
+TEST_F(StreamsTraced, OneThreadSeenByStrace) {
+  if (!profile().process_is_the_program) {
+    GTEST_SKIP() << "the loader runs threads of its own in the program's process";
+  }
+  TempDir dir;
+  const std::string trace_file = dir.path() + "/trace";
+  std::vector<std::string> command = {
+      support::FindOnPath("strace"), "-f", "--seccomp-bpf", "-o", trace_file, "-e",
+      "trace=clone,clone3,fork,vfork,futex,membarrier", "--"};
+  for (const std::string& word : TheTarget().command) command.push_back(word);
+  const RunResult run = RunProgram({.input = "200000\n2\n5\n\n",
+                                    .command = command,
+                                    .environment = {"ASAN_OPTIONS=detect_leaks=0"},
+                                    .timeout = std::chrono::seconds(120)});
+  EXPECT_TRUE(Completed(run));
+  EXPECT_GT(run.out.size(), std::size_t{20000000});
+  const std::string trace = ReadWholeFile(trace_file);
+  // The trace ends with the program's exit, so strace did follow it; any
+  // line before that is one of those calls.
+  std::istringstream lines(trace);
+  std::string line;
+  std::vector<std::string> calls;
+  bool exited = false;
+  while (std::getline(lines, line)) {
+    if (line.find("+++ exited with 0 +++") != std::string::npos) {
+      exited = true;
+    } else {
+      calls.push_back(line);
+    }
+  }
+  EXPECT_TRUE(exited) << "strace did not see the program exit:\n" << trace;
+  EXPECT_TRUE(calls.empty()) << "calls of another thread's making:\n" << trace;
 }
 
 }  // namespace
