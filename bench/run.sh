@@ -25,7 +25,8 @@
 # (3 by default); in each round every build on every processor count runs
 # once, each followed by its floor, so that a slow spell of a shared machine
 # falls on all alike. The best wall time of each counts, and the median of
-# the rounds' program/floor ratios is given beside. Every program run's
+# the rounds' program/floor ratios is given beside, with the median of the
+# program's processor time (user and system). Every program run's
 # output is checked against a plain run of the same build: the same checksum
 # for typed input, the same number of lines for generated input (whose values
 # come from the clock). Peak memory (from GNU time) is shown for real runs;
@@ -104,7 +105,7 @@ build() {
   echo "$dir/arrays"
 }
 
-# timed CPUS COST INPUT OUTPUT COMMAND...: one run; prints "wall_s peak_kib".
+# timed CPUS COST INPUT OUTPUT COMMAND...: one run; prints "wall_s peak_kib cpu_s".
 timed() {
   local cpu_list=$1 cost=$2 input=$3 output=$4 start end
   shift 4
@@ -116,10 +117,10 @@ timed() {
   [ "$cost" = real ] || shim=(env LD_PRELOAD="$tools/request_cost.so"
                               BENCH_REQUEST_NS="$cost" BENCH_REPORT="$scratch/report")
   start=$EPOCHREALTIME
-  "${pin[@]}" /usr/bin/time -f '%M' -o "$scratch/time" "${shim[@]}" "$@" \
+  "${pin[@]}" /usr/bin/time -f '%M %U %S' -o "$scratch/time" "${shim[@]}" "$@" \
     <"$input" >"$output"
   end=$EPOCHREALTIME
-  echo "$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f", e - s }') $(cat "$scratch/time")"
+  awk -v s="$start" -v e="$end" '{ printf "%.4f %d %.2f\n", e - s, $1, $2 + $3 }' "$scratch/time"
 }
 
 # What a run wrote, as "bytes lines checksum": from the shim's report, or
@@ -153,8 +154,8 @@ for v in "${variant_list[@]}"; do program[$v]=$(build "$v"); done
 
 echo "machine: $(nproc) processors, $(uname -m), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(date -u +%Y-%m-%d)"
 echo
-printf '| n | input | request ns | CPUs | build | program s | floor s | ratio | median ratio | own ns/el | peak MiB | limit MiB |\n'
-printf '|---:|---|---:|---:|---|---:|---:|---:|---:|---:|---:|---:|\n'
+printf '| n | input | request ns | CPUs | build | program s | floor s | ratio | median ratio | median CPU s | own ns/el | peak MiB | limit MiB |\n'
+printf '|---:|---|---:|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|\n'
 for n in "${size_list[@]}"; do
   for mode in "${input_list[@]}"; do
     input="$scratch/$mode-$n.in"
@@ -171,12 +172,12 @@ for n in "${size_list[@]}"; do
     for cost in "${cost_list[@]}"; do
       # Every build on every processor count runs once in each round, beside
       # its floor, so that a slow spell of the machine falls on all alike.
-      declare -A prog_times=() floor_times=() peaks=()
+      declare -A prog_times=() floor_times=() peaks=() prog_cpus=()
       for _ in $(seq "$runs"); do
         for v in "${variant_list[@]}"; do
           for cpu in "${cpu_list[@]}"; do
             key="$v|$cpu"
-            read -r wall rss < <(timed "$cpu" "$cost" "$input" "$scratch/out" "${program[$v]}")
+            read -r wall rss cpu_s < <(timed "$cpu" "$cost" "$input" "$scratch/out" "${program[$v]}")
             got=$(written "$cost" "$scratch/out")
             if { [ "$mode" = typed ] && [ "$got" != "${expected[$v]}" ]; } ||
                [ "$(cut -d' ' -f2 <<<"$got")" != "$(cut -d' ' -f2 <<<"${expected[$v]}")" ]; then
@@ -184,6 +185,7 @@ for n in "${size_list[@]}"; do
               exit 1
             fi
             prog_times[$key]+="$wall "
+            prog_cpus[$key]+="$cpu_s "
             [ "$rss" -gt "${peaks[$key]:-0}" ] && peaks[$key]=$rss
             read -r wall _ < <(timed "$cpu" "$cost" "$input" "$scratch/floor.out" "$tools/floor" "${bytes[$v]}")
             floor_times[$key]+="$wall "
@@ -195,7 +197,8 @@ for n in "${size_list[@]}"; do
         for cpu in "${cpu_list[@]}"; do
           key="$v|$cpu"
           awk -v n="$n" -v m="$mode" -v c="$cost" -v cpu="$cpu" -v v="$v" \
-              -v ps="${prog_times[$key]}" -v fs="${floor_times[$key]}" -v k="${peaks[$key]}" 'BEGIN {
+              -v ps="${prog_times[$key]}" -v fs="${floor_times[$key]}" -v k="${peaks[$key]}" \
+              -v cs="${prog_cpus[$key]}" 'BEGIN {
             runs = split(ps, p, " "); split(fs, f, " ")
             best_p = p[1]; best_f = f[1]
             for (i = 1; i <= runs; ++i) {
@@ -210,10 +213,19 @@ for n in "${size_list[@]}"; do
               r[j + 1] = x
             }
             median = (runs % 2) ? r[(runs + 1) / 2] : (r[runs / 2] + r[runs / 2 + 1]) / 2
+            # And of the processor time of the program (user and system), which a
+            # slow spell of the machine does not lengthen.
+            split(cs, t, " ")
+            for (i = 2; i <= runs; ++i) {
+              x = t[i]
+              for (j = i - 1; j >= 1 && t[j] > x; --j) t[j + 1] = t[j]
+              t[j + 1] = x
+            }
+            cpu_median = (runs % 2) ? t[(runs + 1) / 2] : (t[runs / 2] + t[runs / 2 + 1]) / 2
             peak = (c == "real") ? sprintf("%.1f", k / 1024) : "-"
-            printf "| %d | %s | %s | %s | %s | %.2f | %.2f | %.3f | %.3f | %.0f | %s | %.1f |\n",
+            printf "| %d | %s | %s | %s | %s | %.2f | %.2f | %.3f | %.3f | %.3f | %.0f | %s | %.1f |\n",
               n, m, c, cpu, v, best_p, best_f, (best_f > 0 ? best_p / best_f : 0), median,
-              (best_p - best_f) / n * 1e9, peak, (4 * n + 4 * 1048576) / 1048576 }'
+              cpu_median, (best_p - best_f) / n * 1e9, peak, (4 * n + 4 * 1048576) / 1048576 }'
         done
       done
     done

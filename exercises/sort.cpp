@@ -39,12 +39,9 @@ unsigned DigitAt(std::int32_t value) noexcept {
 
 // ---- Values of a small range: counted ----
 //
-// Where the values span fewer than kCountedRange, each value's count is
-// taken in one pass and the values are written out in order in a second:
-// the generated fill's values 0..9999 sort so in 2.8 ns an element, against
-// 8.2 for the radix sort below (10^7 values, the sort alone); the whole
-// generated run at 10^6 with requests of 270 ns takes 0.28 s against 0.32
-// (bench/run.sh, kCountedRange=1; 2-core build machine).
+// Where the values span fewer than kCountedRange, as the generated fill's
+// 0..9999 do, each value's count is taken in one pass and the values are
+// written out in order in a second.
 constexpr std::uint32_t kCountedRange = 1u << 16;
 
 bool SortByCounting(std::int32_t* first, std::int32_t* last) {
@@ -71,12 +68,7 @@ bool SortByCounting(std::int32_t* first, std::int32_t* last) {
 // A bucket whose elements agree in every bit above the lowest `bits` (8, 16
 // or 24), and that fits in the scratch area, is sorted by those bits a byte
 // at a time from the lowest, each pass a stable move between the bucket and
-// the scratch area, with the counts of every pass taken in one look: at 10^7
-// full-range values, one in-place pass on the top byte and then this for
-// each bucket takes 11 ns an element, against 30 for in-place passes all
-// the way (the sort alone); the whole typed run at 10^7 with requests at no
-// cost takes 1.05-1.15 s against 1.26 (bench/run.sh, kScratchElements=1;
-// 2-core build machine).
+// the scratch area, with the counts of every pass taken in one look.
 constexpr std::size_t kScratchElements = std::size_t{1} << 18;  // 1 MiB
 std::uint32_t low_digit_counts[3][kDigitValues];
 
@@ -139,10 +131,8 @@ Level levels[kTopShift / 8 + 1];
 // In-place most-significant-digit radix sort, a byte at a time: each pass
 // counts the digits, swaps every element straight into its digit's bucket,
 // then sorts the buckets by the next byte, or by all their lower bits where
-// they fit aside. No second copy of the array.
-// One copy for each byte position, whose shift and area are constants there:
-// with the shift an argument, sorting 10^7 full-range values took 13 % more
-// time (median 412 against 364 ms of CPU time, 36 runs each).
+// they fit aside. No second copy of the array. One copy for each byte
+// position, whose shift and area are constants there.
 template <int kShift>
 void SortFromDigit(std::int32_t* first, std::int32_t* last, Scratch scratch) {
   if (last - first < kSmallRange) {
