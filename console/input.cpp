@@ -21,7 +21,7 @@ struct InputStream {
   bool ended;
   std::size_t filled;  // what the last read request delivered
   std::size_t next;    // the next byte to deliver
-  unsigned char buffer[kInputBufferSize];
+  unsigned char buffer[kInputBufferSize + kDecimalLookAhead];
 };
 
 InputStream input;
@@ -85,6 +85,14 @@ bool IsBlank(int byte) noexcept { return byte <= kBlankLimit; }
 }  // namespace
 
 std::int32_t ReadNumber() noexcept {
+  if (input.next < input.filled) {
+    std::size_t size = 0;
+    if (const auto value = ConvertDecimalAhead(input.buffer + input.next,
+                                               input.buffer + input.filled, size)) {
+      input.next += size;
+      return *value;
+    }
+  }
   int byte = TakeByte();
   while (byte != kEndOfInput && IsBlank(byte)) byte = TakeByte();
   if (byte == kEndOfInput) return 0;

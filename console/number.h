@@ -5,7 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <charconv>
+#include <cstring>
 #include <optional>
 
 namespace console {
@@ -21,14 +21,88 @@ inline constexpr std::size_t kMaxTokenSize = 32;
 std::optional<std::int32_t> ConvertToken(const unsigned char* token,
                                          std::size_t size) noexcept;
 
+/// Bytes past the end of the bytes given that ConvertDecimalAhead may read,
+/// eight at a time; what they hold makes no difference.
+inline constexpr std::size_t kDecimalLookAhead = 16;
+
+/// The common token: an optional sign and at most 16 decimal digits that end
+/// before `end` with a blank (a byte 0..32), their magnitude within the
+/// decimal limits. Gives its value and stores its length in `size`, or gives
+/// nothing, and then the token is converted as any other. `at` < `end`.
+std::optional<std::int32_t> ConvertDecimalAhead(const unsigned char* at,
+                                                const unsigned char* end,
+                                                std::size_t& size) noexcept;
+
 /// Room for the longest decimal form, "-2147483648".
 inline constexpr std::size_t kMaxDecimalSize = 11;
 
-/// Writes the decimal form of `value` (a minus for negatives, no leading
-/// zeros) at the start of `out`, which has room for kMaxDecimalSize bytes,
-/// and returns its length.
+namespace detail {
+
+// The two digits of each value 0..99.
+inline constexpr char kPairs[] =
+    "0001020304050607080910111213141516171819"
+    "2021222324252627282930313233343536373839"
+    "4041424344454647484950515253545556575859"
+    "6061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+inline void WritePair(char* at, std::uint32_t pair) noexcept {
+  std::memcpy(at, kPairs + pair * 2, 2);
+}
+
+inline void WriteFour(char* at, std::uint32_t four) noexcept {
+  WritePair(at, four / 100);
+  WritePair(at + 2, four % 100);
+}
+
+// The one or two leading digits of `lead` (below 100).
+inline char* WriteLead(char* at, std::uint32_t lead) noexcept {
+  if (lead < 10) {
+    *at = static_cast<char>('0' + lead);
+    return at + 1;
+  }
+  WritePair(at, lead);
+  return at + 2;
+}
+
+}  // namespace detail
+
+/// Writes the decimal form of `value` (a minus for negatives, no leading zeros)
+/// at the start of `out` and returns its length. Inline: every line of a
+/// listing formats one.
 inline std::size_t FormatDecimal(std::int32_t value, char* out) noexcept {
-  return static_cast<std::size_t>(std::to_chars(out, out + kMaxDecimalSize, value).ptr - out);
+  // Front to back, the length found by comparisons, two digits at a time
+  // from a table of the pairs.
+  auto magnitude = static_cast<std::uint32_t>(value);
+  char* at = out;
+  if (value < 0) {
+    *at++ = '-';
+    magnitude = 0u - magnitude;
+  }
+  if (magnitude < 100) {
+    at = detail::WriteLead(at, magnitude);
+  } else if (magnitude < 10000) {
+    at = detail::WriteLead(at, magnitude / 100);
+    detail::WritePair(at, magnitude % 100);
+    at += 2;
+  } else if (magnitude < 1000000) {
+    at = detail::WriteLead(at, magnitude / 10000);
+    detail::WriteFour(at, magnitude % 10000);
+    at += 4;
+  } else if (magnitude < 100000000) {
+    at = detail::WriteLead(at, magnitude / 1000000);
+    const std::uint32_t rest = magnitude % 1000000;
+    detail::WritePair(at, rest / 10000);
+    detail::WriteFour(at + 2, rest % 10000);
+    at += 6;
+  } else {
+    at = detail::WriteLead(at, magnitude / 100000000);
+    const std::uint32_t rest = magnitude % 100000000;
+    detail::WriteFour(at, rest / 10000);
+    detail::WriteFour(at + 4, rest % 10000);
+    at += 8;
+  }
+  return static_cast<std::size_t>(at - out);
 }
 
 }  // namespace console

@@ -437,10 +437,12 @@ bool Child::Pump(int timeout_ms) {
 }
 
 void Child::Drain() {
-  // The child is gone; what it wrote is still to be read. A pty may need a
-  // moment to hand over its last bytes, so wait for the end of each stream,
-  // but not for long: a grandchild could keep a pipe open.
-  const auto grace = std::min(deadline_, Clock::now() + std::chrono::seconds(5));
+  // The child is gone; what it wrote is still to be read, however late it
+  // ended: a child that ends just past its deadline, seen here after it,
+  // must not lose the bytes it wrote before. A pty may need a moment to hand
+  // over its last bytes, so wait for the end of each stream, but not for
+  // long: a grandchild (a loader's server) could keep a pipe open.
+  const auto grace = Clock::now() + std::chrono::seconds(5);
   CloseFd(stdin_fd_);
   while ((stdout_fd_ >= 0 || stderr_fd_ >= 0) && Clock::now() < grace) {
     Pump(20);
