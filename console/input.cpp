@@ -21,7 +21,7 @@ struct InputStream {
   bool ended;
   std::size_t filled;  // what the last read request delivered
   std::size_t next;    // the next byte to deliver
-  unsigned char buffer[kInputBufferSize + kDecimalLookAhead];
+  unsigned char buffer[kInputBufferSize + kDecimalLookAhead];  // never read into past 128
 };
 
 InputStream input;
@@ -85,6 +85,9 @@ bool IsBlank(int byte) noexcept { return byte <= kBlankLimit; }
 }  // namespace
 
 std::int32_t ReadNumber() noexcept {
+  // Mostly the number's token is a decimal one that ends within the bytes
+  // buffered, and the look-ahead room past the buffer lets it be read in
+  // words; otherwise it is read byte by byte below.
   if (input.next < input.filled) {
     std::size_t size = 0;
     if (const auto value = ConvertDecimalAhead(input.buffer + input.next,

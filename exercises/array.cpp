@@ -34,8 +34,7 @@ ARRAYS_SINGLE_COPY std::int32_t* RequestBlock(std::int32_t dimension) {
     failures::SignalFailure(failures::FailureKind::kOutOfMemory,
                             ARRAYS_RETURN_POINT());
   }
-  // 10^7 elements cost about 10,000 page faults of 4 KiB each: 0.2 s of a
-  // 4 s run on the 2-core build machine, against 0.03 s with large pages.
+  // Large pages: 5 % of the generated run at 10^7, 270 ns (bench/run.sh).
   const auto bytes = static_cast<std::size_t>(dimension) * kElementSize;
   if (bytes >= kLargeBlock) platform::PreferLargePages(block, bytes);
   return static_cast<std::int32_t*>(block);

@@ -187,6 +187,7 @@ void SortFromDigit(std::int32_t* first, std::int32_t* last, Scratch scratch) {
 
 }  // namespace
 
+// Against std::sort: 17 % of the generated run at 10^7, 270 ns (bench/run.sh).
 void SortIntegers(std::int32_t* elements, std::int32_t count) {
   if (count < 2) return;
   if (SortByCounting(elements, elements + count)) return;

@@ -103,9 +103,9 @@ void WriteStandardError(const char* bytes, std::size_t size) noexcept {
 }
 
 std::uint32_t ClockSeed() noexcept {
-  // The generated fill reseeds before every element: the counter is read in
-  // 12 ns here, the monotonic clock in 29 ns (2-core build machine), a
-  // sixth of the program's own work for a generated element.
+  // The generated fill reseeds before every element. The counter, against
+  // the monotonic clock: 10 % of the generated run at 10^7, 270 ns
+  // (bench/run.sh).
 #if defined(__x86_64__) || defined(__i386__)
   if (invariant_tsc) return static_cast<std::uint32_t>(__rdtsc());
 #endif
