@@ -27,22 +27,45 @@ bool NeverStarted(const RunOptions& options, const RunResult& run) {
          !run.timed_out && run.out.empty() && run.err.empty();
 }
 
+// Under a loader that makes its own console for a terminal (wine), a run on
+// a pseudo-terminal whose console the loader did not get ready: before its
+// first read request the program found no usable standard output (its code
+// 105) and said so, where the test gave it a working terminal.
+bool GotNoConsole(const RunOptions& options, const RunResult& run) {
+  const Profile& profile = *TheTarget().profile;
+  return !profile.process_is_the_program && options.stdout_kind == Stdout::kPty &&
+         !options.input.empty() && run.input_taken == 0 && run.exit_code == 1 &&
+         run.out.empty() && run.err.find(IoErrorMessage(105)) != std::string::npos;
+}
+
+// Why the loader, not the program, failed this run, or "".
+std::string LoaderFailure(const RunOptions& options, const RunResult& run) {
+  if (NeverStarted(options, run)) {
+    return "the program did not start: it ended without taking any of its "
+           "input or writing anything";
+  }
+  if (GotNoConsole(options, run)) {
+    return "the loader's console was not ready: the program found no usable "
+           "standard output on the terminal it was given, before its first read";
+  }
+  return "";
+}
+
 }  // namespace
 
 RunResult RunProgram(RunOptions options) {
   RunResult run = StartProgram(options).Finish();
-  if (!NeverStarted(options, run)) return run;
+  const std::string first = LoaderFailure(options, run);
+  if (first.empty()) return run;
   // Said where the suite's log shows it, and where tests/wine-leg.sh counts
   // it: the same start asked once more.
-  std::cout << kNoStartMark << " the program did not start (" << run.Describe()
+  std::cout << kNoStartMark << " " << first << " (" << run.Describe()
             << "); starting it once more" << std::endl;
   run = StartProgram(options).Finish();
-  if (NeverStarted(options, run)) {
-    ADD_FAILURE() << kNoStartMark
-                  << " framework failure, not the program's: it did not start twice "
-                     "running, ending without taking any of its input or writing "
-                     "anything ("
-                  << run.Describe() << ")";
+  const std::string second = LoaderFailure(options, run);
+  if (!second.empty()) {
+    ADD_FAILURE() << kNoStartMark << " framework failure, not the program's, twice "
+                  << "running: " << second << " (" << run.Describe() << ")";
   }
   return run;
 }

@@ -43,10 +43,11 @@ using support::TempDir;
 
 /// The program under test, started with `options` and their command, or the
 /// program's when they name none. RunProgram runs it to its end; a run that
-/// shows that the program never started (see NeverStarted) is started once
-/// more, with a line beginning kNoStartMark on stdout, and where the second
-/// also never starts the case fails with that mark: a failure of the
-/// loader, not the program, and never a pass.
+/// shows that the loader failed the program (it never started, or a loader's
+/// console was not ready: see LoaderFailure) is started once more, with a
+/// line beginning kNoStartMark on stdout, and where the second fails the
+/// same way the case fails with that mark: a failure of the loader, not the
+/// program, and never a pass.
 inline constexpr std::string_view kNoStartMark = "[ NO START ]";
 RunResult RunProgram(RunOptions options);
 Child StartProgram(RunOptions options);
