@@ -22,20 +22,20 @@ void Check(const void* failure_address) {
 }  // namespace
 
 ARRAYS_SINGLE_COPY void WritePrompt(std::string_view text) {
-  Append(text, std::nullopt, false);
+  Append(text, nullptr, false);
   Push();
   Check(ARRAYS_RETURN_POINT());
 }
 
 ARRAYS_SINGLE_COPY void WriteLabelled(std::string_view text,
                                      std::int32_t value) {
-  Append(text, value, true);
+  Append(text, &value, true);
   Push();
   Check(ARRAYS_RETURN_POINT());
 }
 
 ARRAYS_SINGLE_COPY void WriteCaption(std::string_view text) {
-  Append(text, std::nullopt, true);
+  Append(text, nullptr, true);
   Push();
   Check(ARRAYS_RETURN_POINT());
 }

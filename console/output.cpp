@@ -63,7 +63,7 @@ void AppendPiece(std::string_view piece) noexcept {
 
 }  // namespace
 
-void Append(std::string_view text, std::optional<std::int32_t> value,
+void Append(std::string_view text, const std::int32_t* value,
             bool line_end) noexcept {
   if (!output.open && !Open()) return;
   // Where the longest form of the whole fits without filling the buffer,
@@ -73,14 +73,14 @@ void Append(std::string_view text, std::optional<std::int32_t> value,
     char* const start = reinterpret_cast<char*>(output.buffer + output.held);
     std::memcpy(start, text.data(), text.size());
     char* at = start + text.size();
-    if (value) at += FormatDecimal(*value, at);
+    if (value != nullptr) at += FormatDecimal(*value, at);
     if (line_end) at = std::copy(kLineEnd.begin(), kLineEnd.end(), at);
     output.held += static_cast<std::size_t>(at - start);
     return;
   }
   char digits[kMaxDecimalSize];
   AppendPiece(text);
-  if (value) AppendPiece({digits, FormatDecimal(*value, digits)});
+  if (value != nullptr) AppendPiece({digits, FormatDecimal(*value, digits)});
   if (line_end) AppendPiece(kLineEnd);
 }
 

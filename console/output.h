@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 namespace console {
@@ -15,12 +14,12 @@ namespace console {
 inline constexpr std::size_t kOutputBufferSize = 128;
 
 /// Appends what one write operation writes: `text`, then the decimal form
-/// of `value` where there is one, then a line end where `line_end` is set,
+/// of `*value` where `value` is given, then a line end where `line_end` is set,
 /// opening the stream first if need be. Each is a piece of its own: every
 /// time the buffer becomes full it is sent, a failed request loses the bytes
 /// of its buffer and the rest of the piece that filled it, and the later
 /// pieces still go in.
-void Append(std::string_view text, std::optional<std::int32_t> value,
+void Append(std::string_view text, const std::int32_t* value,
             bool line_end) noexcept;
 
 /// On a console, sends what the buffer holds; elsewhere does nothing.

@@ -27,7 +27,7 @@ class Streams : public ::testing::Test {
 };
 
 TEST_F(Streams, FullBufferLeavesAtOnceAndTheRestAtClose) {
-  console::Append(std::string(200, 'a'), std::nullopt, false);
+  console::Append(std::string(200, 'a'), nullptr, false);
   EXPECT_EQ(fake::os.write_sizes, std::vector<std::size_t>{128});
   console::Push();  // not a console: nothing more leaves
   EXPECT_EQ(fake::os.write_sizes, std::vector<std::size_t>{128});
@@ -36,12 +36,12 @@ TEST_F(Streams, FullBufferLeavesAtOnceAndTheRestAtClose) {
 }
 
 TEST_F(Streams, HeldPlusAppendedMakesWholeRequests) {
-  console::Append(std::string(100, 'a'), std::nullopt, false);
-  console::Append(std::string(300, 'b'), std::nullopt, false);  // (100 + 300) div 128 = 3
+  console::Append(std::string(100, 'a'), nullptr, false);
+  console::Append(std::string(300, 'b'), nullptr, false);  // (100 + 300) div 128 = 3
   EXPECT_EQ(fake::os.write_sizes, (std::vector<std::size_t>{128, 128, 128}));
-  console::Append(std::string(111, 'c'), std::nullopt, false);  // 16 held + 111 = 127: stays
+  console::Append(std::string(111, 'c'), nullptr, false);  // 16 held + 111 = 127: stays
   EXPECT_EQ(fake::os.write_sizes.size(), 3u);
-  console::Append("d", std::nullopt, false);
+  console::Append("d", nullptr, false);
   EXPECT_EQ(fake::os.out, std::string(100, 'a') + std::string(300, 'b') +
                                  std::string(111, 'c') + "d");
 }
@@ -57,10 +57,10 @@ TEST_F(Streams, ConsoleSendsEachOperationBeforeItReturns) {
 
 TEST_F(Streams, FailedWriteLosesItsBufferAndTheRestOfTheAppend) {
   fake::os.write_errors = {28};
-  console::Append(std::string(300, 'a'), std::nullopt, false);
+  console::Append(std::string(300, 'a'), nullptr, false);
   EXPECT_EQ(console::TakeRecordedCode().number, 28);
   EXPECT_TRUE(fake::os.write_sizes.empty());
-  console::Append("b", std::nullopt, false);
+  console::Append("b", nullptr, false);
   console::CloseOutput();
   EXPECT_EQ(fake::os.out, "b");
 }
@@ -175,13 +175,13 @@ TEST_F(Streams, ListingsKeepTheStreamRules) {
 
 TEST_F(Streams, UnavailableOutputRecords105AndIsTriedAgain) {
   fake::os.output_kind = OutputKind::kUnavailable;
-  console::Append("lost", std::nullopt, false);
+  console::Append("lost", nullptr, false);
   EXPECT_EQ(console::TakeRecordedCode().number, 105);
   fake::os.output_kind = OutputKind::kUndetermined;
-  console::Append("lost", std::nullopt, false);
+  console::Append("lost", nullptr, false);
   EXPECT_EQ(console::TakeRecordedCode().number, 105);
   fake::os.output_kind = OutputKind::kOther;
-  console::Append("kept", std::nullopt, false);
+  console::Append("kept", nullptr, false);
   console::CloseOutput();
   EXPECT_EQ(fake::os.out, "kept");
 }
