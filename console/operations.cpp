@@ -23,20 +23,29 @@ void Check(const void* failure_address) {
 
 ARRAYS_SINGLE_COPY void WritePrompt(std::string_view text) {
   Append(text, nullptr, false);
-  Push();
   Check(ARRAYS_RETURN_POINT());
 }
 
 ARRAYS_SINGLE_COPY void WriteLabelled(std::string_view text,
                                      std::int32_t value) {
   Append(text, &value, true);
-  Push();
   Check(ARRAYS_RETURN_POINT());
+}
+
+ARRAYS_SINGLE_COPY void WriteLabelledEach(std::string_view text,
+                                          const std::int32_t* values,
+                                          std::int32_t count) {
+  auto left = static_cast<std::size_t>(count < 0 ? 0 : count);
+  while (left > 0) {
+    const std::size_t done = AppendLabelledLines(text, values, left);
+    values += done;
+    left -= done;
+    Check(ARRAYS_RETURN_POINT());
+  }
 }
 
 ARRAYS_SINGLE_COPY void WriteCaption(std::string_view text) {
   Append(text, nullptr, true);
-  Push();
   Check(ARRAYS_RETURN_POINT());
 }
 

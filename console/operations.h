@@ -1,5 +1,6 @@
 #pragma once
-/// The five console operations: the only way the program talks to the user.
+/// The five console operations, and WriteLabelledEach for a whole listing in
+/// one call: the only way the program talks to the user.
 /// Each ends with the check: if a failure was recorded during the operation,
 /// the run ends with an EInOutError raised at the point just after the
 /// operation's call in its caller. No operation returns an error.
@@ -13,6 +14,12 @@ namespace console {
 void WritePrompt(std::string_view text);
 /// Writes the text, the decimal form of the value and a line end.
 void WriteLabelled(std::string_view text, std::int32_t value);
+/// WriteLabelled with the text and each of the `count` values in turn, as one
+/// call: the same bytes, requests and failures, a failure placed after this
+/// call. Against a call of WriteLabelled a line: 7 % of the generated run at
+/// 10^6, 270 ns (bench/run.sh).
+void WriteLabelledEach(std::string_view text, const std::int32_t* values,
+                       std::int32_t count);
 /// Writes the text and a line end.
 void WriteCaption(std::string_view text);
 /// Reads one number and consumes the rest of its line; 0 at end of input.

@@ -3,11 +3,12 @@
 #include "platform/platform.h"
 
 namespace console {
-namespace {
 
+namespace detail {
 failures::IoCode recorded;
+}  // namespace detail
 
-}  // namespace
+using detail::recorded;
 
 // The program's own codes are those the I/O message table was made for.
 void RecordOwnCode(std::int32_t code) noexcept { recorded = {code, true}; }
@@ -22,8 +23,6 @@ void RecordOsError(std::int32_t error) noexcept {
   }
   recorded = {error, platform::ErrorNumbersHaveTableTexts()};
 }
-
-bool CodeRecorded() noexcept { return recorded.number != 0; }
 
 failures::IoCode TakeRecordedCode() noexcept {
   const failures::IoCode code = recorded;

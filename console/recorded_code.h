@@ -21,8 +21,12 @@ void RecordOwnCode(std::int32_t code) noexcept;
 /// Stores the OS's error number of a failed read or write request.
 void RecordOsError(std::int32_t error) noexcept;
 
-/// Whether a code is stored.
-bool CodeRecorded() noexcept;
+namespace detail {
+extern failures::IoCode recorded;  // kept by recorded_code.cpp
+}  // namespace detail
+
+/// Whether a code is stored. Every operation asks, at its end.
+inline bool CodeRecorded() noexcept { return detail::recorded.number != 0; }
 
 /// Returns the stored code, with whether the I/O message table speaks of it,
 /// and sets it back to 0.

@@ -31,10 +31,8 @@ bool EveryPair(const std::int32_t* elements, std::int32_t count,
 }  // namespace
 
 void PrintArray(const std::int32_t* elements, std::int32_t count) {
-  using namespace console;
-  for (std::int32_t i = 0; i < count; ++i) {
-    WriteLabelled(ToConsoleText(kListingLabel), elements[i]);
-  }
+  console::WriteLabelledEach(console::ToConsoleText(console::kListingLabel),
+                             elements, count);
 }
 
 std::int32_t SumOfElements(const std::int32_t* elements, std::int32_t count) {

@@ -705,6 +705,7 @@ TEST_F(FaultTest, EachOperationCallReportsOneAddress) {
                            line.find("WaitForEnter(") != std::string::npos;
     const bool write_call = line.find("WritePrompt(") != std::string::npos ||
                             line.find("WriteLabelled(") != std::string::npos ||
+                            line.find("WriteLabelledEach(") != std::string::npos ||
                             line.find("WriteCaption(") != std::string::npos;
     EXPECT_TRUE(kind == 'R' ? read_call : write_call) << line;
     by_call[where].insert(address);

@@ -108,10 +108,10 @@ struct StreamModel {
   }
 };
 
-// Lines written one after another send what the stream rules say: the bytes
-// in their requests, and the failure with what the buffer then holds, from
-// every place in a block where the lines may start and with each request
-// failing in turn.
+// A listing written in one call, and the same lines written one call each,
+// send what the stream rules say: the same bytes in the same requests, and
+// the same failure with what the buffer then holds, from every place in a
+// block where the listing may start and with each request failing in turn.
 TEST_F(Streams, ListingsKeepTheStreamRules) {
   std::vector<std::int32_t> values;  // 1 to 11 bytes
   for (std::int32_t i = 0; i < 60; ++i) {
@@ -135,7 +135,8 @@ TEST_F(Streams, ListingsKeepTheStreamRules) {
     model.Close();
     return Outcome{model.out, model.sizes, model.raised};
   };
-  const auto run = [&](std::size_t lead, std::size_t failing, bool console) {
+  const auto run = [&](bool in_one_call, std::size_t lead, std::size_t failing,
+                       bool console) {
     unit::Reset();
     if (console) fake::os.output_kind = OutputKind::kCharacterDevice;
     if (failing > 0) {
@@ -145,7 +146,12 @@ TEST_F(Streams, ListingsKeepTheStreamRules) {
     Outcome outcome;
     try {
       console::WritePrompt(std::string(lead, 'p'));
-      for (const std::int32_t value : values) console::WriteLabelled(label, value);
+      if (in_one_call) {
+        console::WriteLabelledEach(label, values.data(),
+                                   static_cast<std::int32_t>(values.size()));
+      } else {
+        for (const std::int32_t value : values) console::WriteLabelled(label, value);
+      }
       console::WriteCaption("end");
     } catch (const unit::Raised& failure) {
       outcome.raised = failure.code;
@@ -160,13 +166,16 @@ TEST_F(Streams, ListingsKeepTheStreamRules) {
       const std::size_t requests = expected(lead, 0, console).sizes.size();
       for (std::size_t failing = 0; failing <= requests; ++failing) {
         const Outcome model = expected(lead, failing, console);
-        SCOPED_TRACE(::testing::Message()
-                     << (console ? "a console" : "a file") << ", " << lead
-                     << " bytes before, request " << failing << " fails");
-        const Outcome outcome = run(lead, failing, console);
-        ASSERT_EQ(outcome.raised, model.raised);
-        ASSERT_EQ(outcome.sizes, model.sizes);
-        ASSERT_EQ(outcome.out, model.out);
+        for (const bool in_one_call : {false, true}) {
+          SCOPED_TRACE(::testing::Message()
+                       << (console ? "a console" : "a file") << ", " << lead
+                       << " bytes before, request " << failing << " fails, "
+                       << (in_one_call ? "in one call" : "a call a line"));
+          const Outcome outcome = run(in_one_call, lead, failing, console);
+          ASSERT_EQ(outcome.raised, model.raised);
+          ASSERT_EQ(outcome.sizes, model.sizes);
+          ASSERT_EQ(outcome.out, model.out);
+        }
       }
       if (console) break;  // each line leaves by itself: one start will do
     }
