@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "console/number.h"
 #include "console/recorded_code.h"
@@ -12,11 +13,15 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
+// A line of at most kLongestInPlace bytes is made where it goes, in the
+// buffer or past its end, in the room that follows it.
+constexpr std::size_t kLongestInPlace = 96;
+
 struct OutputStream {
   bool open;
   bool console;  // a character device: every operation pushes
   std::size_t held;
-  unsigned char buffer[kOutputBufferSize];
+  unsigned char buffer[kOutputBufferSize + kLongestInPlace];
 };
 
 OutputStream output;
@@ -87,21 +92,49 @@ void AppendPiece(std::string_view piece) noexcept {
   output.held += left;
 }
 
-// Makes the whole of what an operation writes where it goes, where its
-// longest form fits without filling the buffer; false where it may not.
+// The line just made at `start` has filled the buffer: the block leaves,
+// and the line's bytes past it move to the buffer's start. A failed request
+// loses the rest of the piece that filled the block; each of `ends` is where
+// a piece of the line ends.
+void SendBlockFilledBy(std::size_t start, std::span<const std::size_t> ends) noexcept {
+  const std::size_t line = ends.back();
+  std::size_t rest = kOutputBufferSize - start;  // the line's first byte past the block
+  output.held = kOutputBufferSize;
+  if (!SendHeld()) {
+    const std::size_t filled_by = rest - 1;
+    rest = *std::upper_bound(ends.begin(), ends.end(), filled_by);
+  }
+  CopyShort(output.buffer, output.buffer + start + rest, line - rest);
+  output.held = line - rest;
+}
+
+// Makes what an operation writes where it goes, where it is short enough:
+// the text, the decimal form of `*value` where there is one, and a line
+// end where `line_end` is set. True when the block did not leave. False
+// where the line is too long to be made so.
 [[gnu::always_inline]] inline bool AppendInPlace(std::string_view text,
                                                  const std::int32_t* value,
-                                                 bool line_end) noexcept {
-  if (text.size() + kMaxDecimalSize + kLineEnd.size() >=
-      kOutputBufferSize - output.held) {
-    return false;
+                                                 bool line_end, bool* sent) noexcept {
+  if (text.size() + kMaxDecimalSize + kLineEnd.size() > kLongestInPlace) return false;
+  const std::size_t start = output.held;
+  char* const at = reinterpret_cast<char*>(output.buffer + start);
+  CopyShort(at, text.data(), text.size());
+  std::size_t ends[3];
+  std::size_t pieces = 0;
+  std::size_t end = ends[pieces++] = text.size();
+  if (value != nullptr) end = ends[pieces++] = end + FormatDecimal(*value, at + end);
+  if (line_end) {
+    at[end] = '\r';
+    at[end + 1] = '\n';
+    end = ends[pieces++] = end + kLineEnd.size();
   }
-  char* const start = reinterpret_cast<char*>(output.buffer + output.held);
-  CopyShort(start, text.data(), text.size());
-  char* at = start + text.size();
-  if (value != nullptr) at += FormatDecimal(*value, at);
-  if (line_end) at = std::copy(kLineEnd.begin(), kLineEnd.end(), at);
-  output.held += static_cast<std::size_t>(at - start);
+  if (end < kOutputBufferSize - start) {
+    output.held = start + end;
+    *sent = false;
+  } else {
+    SendBlockFilledBy(start, {ends, pieces});
+    *sent = true;
+  }
   return true;
 }
 
@@ -110,7 +143,8 @@ void AppendPiece(std::string_view piece) noexcept {
 void Append(std::string_view text, const std::int32_t* value,
             bool line_end) noexcept {
   if (!output.open && !Open()) return;
-  if (!AppendInPlace(text, value, line_end)) {
+  bool sent;
+  if (!AppendInPlace(text, value, line_end, &sent)) {
     char digits[kMaxDecimalSize];
     AppendPiece(text);
     if (value != nullptr) AppendPiece({digits, FormatDecimal(*value, digits)});
@@ -119,18 +153,19 @@ void Append(std::string_view text, const std::int32_t* value,
   Push();
 }
 
-// Lines made where they go, one after another, as long as each fits; the
-// one that may not goes in through Append, and the caller checks.
+// Lines made where they go, one after another, as far as one that makes the
+// block leave; on a console, and where the stream is still to be opened,
+// one line goes in through Append.
 std::size_t AppendLabelledLines(std::string_view text, const std::int32_t* values,
                                 std::size_t count) noexcept {
-  std::size_t done = 0;
-  while (done < count) {
-    const std::int32_t* const value = values + done++;
-    if (!output.open || output.console || !AppendInPlace(text, value, true)) {
-      Append(text, value, true);
-      return done;
-    }
+  if (!output.open || output.console ||
+      text.size() + kMaxDecimalSize + kLineEnd.size() > kLongestInPlace) {
+    Append(text, values, true);
+    return 1;
   }
+  std::size_t done = 0;
+  bool sent = false;
+  while (done < count && !sent) AppendInPlace(text, values + done++, true, &sent);
   return done;
 }
 
