@@ -1,7 +1,5 @@
 #include "console/number.h"
 
-#include <bit>
-#include <cstring>
 
 
 namespace console {
@@ -44,37 +42,6 @@ std::optional<std::uint64_t> Magnitude(const unsigned char* token,
   return magnitude;
 }
 
-// Eight bytes a word, the first the lowest.
-constexpr std::uint64_t kEachByte = 0x0101010101010101;
-constexpr std::uint64_t kHighBits = 0x8080808080808080;
-
-std::uint64_t WordAt(const unsigned char* at) noexcept {
-  std::uint64_t word;
-  std::memcpy(&word, at, sizeof word);
-  return word;
-}
-
-// How many of the word's bytes, from the first, are digits 0..9. A byte
-// that is no digit sets its high bit in one of the two sums; a carry or a
-// borrow they make runs only into the bytes after it.
-unsigned LeadingDigits(std::uint64_t word) noexcept {
-  const std::uint64_t non_digits =
-      ((word + 0x46 * kEachByte) | (word - 0x30 * kEachByte)) & kHighBits;
-  return non_digits == 0 ? 8 : static_cast<unsigned>(std::countr_zero(non_digits)) / 8;
-}
-
-// The value of the first `count` (1..8) bytes of `word`, all digits: they
-// are moved to the word's top, behind zeros that stand for leading zeros,
-// and combined pairwise, then in fours, then in eights.
-std::uint32_t DigitsValue(std::uint64_t word, unsigned count) noexcept {
-  std::uint64_t digits = (word - 0x30 * kEachByte) << (64 - 8 * count);
-  digits = digits * 10 + (digits >> 8);  // pairs in every other byte
-  digits = (((digits & 0x000000FF000000FF) * (100 + (1000000ull << 32))) +
-            (((digits >> 16) & 0x000000FF000000FF) * (1 + (10000ull << 32)))) >>
-           32;
-  return static_cast<std::uint32_t>(digits);
-}
-
 bool IsHexMark(unsigned char byte) noexcept {
   return byte == 'x' || byte == 'X';
 }
@@ -113,37 +80,5 @@ std::optional<std::int32_t> ConvertToken(const unsigned char* token,
   return static_cast<std::int32_t>(pattern);
 }
 
-std::optional<std::int32_t> ConvertDecimalAhead(const unsigned char* at,
-                                                const unsigned char* end,
-                                                std::size_t& size) noexcept {
-  const unsigned char* const start = at;
-  const bool negative = *at == '-';
-  if (negative || *at == '+') ++at;
-  const std::uint64_t first = WordAt(at);
-  unsigned count = LeadingDigits(first);
-  std::uint64_t magnitude;
-  if (count < 8) {
-    if (count == 0) return std::nullopt;
-    magnitude = DigitsValue(first, count);
-  } else {
-    const std::uint64_t second = WordAt(at + 8);
-    const unsigned more = LeadingDigits(second);
-    if (more == 8) return std::nullopt;
-    static constexpr std::uint64_t kPowers[] = {1,      10,      100,      1000,
-                                                10000,  100000,  1000000,  10000000};
-    magnitude = std::uint64_t{DigitsValue(first, 8)} * kPowers[more];
-    if (more > 0) magnitude += DigitsValue(second, more);
-    count += more;
-  }
-  at += count;
-  if (at >= end || *at > ' ' ||
-      magnitude > (negative ? kNegativeDecimalLimit : kDecimalLimit)) {
-    return std::nullopt;
-  }
-  size = static_cast<std::size_t>(at - start);
-  auto pattern = static_cast<std::uint32_t>(magnitude);
-  if (negative) pattern = 0u - pattern;
-  return static_cast<std::int32_t>(pattern);
-}
 
 }  // namespace console
