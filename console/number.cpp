@@ -1,12 +1,10 @@
 #include "console/number.h"
 
-
-
 namespace console {
 namespace {
 
-constexpr std::uint64_t kDecimalLimit = 2147483647;          // INT32_MAX
-constexpr std::uint64_t kNegativeDecimalLimit = 2147483648;  // -INT32_MIN
+using detail::kDecimalLimit;
+using detail::kNegativeDecimalLimit;
 constexpr std::uint64_t kHexLimit = 0xFFFFFFFF;              // any 32-bit pattern
 
 int DecimalDigit(unsigned char byte) noexcept {

@@ -24,6 +24,9 @@ std::optional<std::int32_t> ConvertToken(const unsigned char* token,
 
 namespace detail {
 
+inline constexpr std::uint64_t kDecimalLimit = 2147483647;          // INT32_MAX
+inline constexpr std::uint64_t kNegativeDecimalLimit = 2147483648;  // -INT32_MIN
+
 // Eight bytes a word, the first the lowest.
 inline constexpr std::uint64_t kEachByte = 0x0101010101010101;
 inline constexpr std::uint64_t kHighBits = 0x8080808080808080;
@@ -68,8 +71,8 @@ inline constexpr std::size_t kDecimalLookAhead = 16;
 /// Eight bytes at a time, against a byte at a time: 6 % of the typed run at
 /// 10^6, 270 ns (bench/run.sh).
 inline std::optional<std::int32_t> ConvertDecimalAhead(const unsigned char* at,
-                                                const unsigned char* end,
-                                                std::size_t& size) noexcept {
+                                                       const unsigned char* end,
+                                                       std::size_t& size) noexcept {
   const unsigned char* const start = at;
   const bool negative = *at == '-';
   if (negative || *at == '+') ++at;
@@ -91,7 +94,7 @@ inline std::optional<std::int32_t> ConvertDecimalAhead(const unsigned char* at,
   }
   at += count;
   if (at >= end || *at > ' ' ||
-      magnitude > (negative ? 2147483648u : 2147483647u)) {
+      magnitude > (negative ? detail::kNegativeDecimalLimit : detail::kDecimalLimit)) {
     return std::nullopt;
   }
   size = static_cast<std::size_t>(at - start);

@@ -108,14 +108,18 @@ void SendBlockFilledBy(std::size_t start, std::span<const std::size_t> ends) noe
   output.held = line - rest;
 }
 
-// Makes what an operation writes where it goes, where it is short enough:
-// the text, the decimal form of `*value` where there is one, and a line
-// end where `line_end` is set. True when the block did not leave. False
-// where the line is too long to be made so.
+// Whether a line of `text`, a decimal form and a line end is short enough to
+// be made where it goes.
+bool FitsInPlace(std::string_view text) noexcept {
+  return text.size() + kMaxDecimalSize + kLineEnd.size() <= kLongestInPlace;
+}
+
+// Makes what an operation writes where it goes, the text, the decimal form
+// of `*value` where there is one and a line end where `line_end` is set;
+// true when the block left with it. The text fits in place.
 [[gnu::always_inline]] inline bool AppendInPlace(std::string_view text,
                                                  const std::int32_t* value,
-                                                 bool line_end, bool* sent) noexcept {
-  if (text.size() + kMaxDecimalSize + kLineEnd.size() > kLongestInPlace) return false;
+                                                 bool line_end) noexcept {
   const std::size_t start = output.held;
   char* const at = reinterpret_cast<char*>(output.buffer + start);
   CopyShort(at, text.data(), text.size());
@@ -130,11 +134,9 @@ void SendBlockFilledBy(std::size_t start, std::span<const std::size_t> ends) noe
   }
   if (end < kOutputBufferSize - start) {
     output.held = start + end;
-    *sent = false;
-  } else {
-    SendBlockFilledBy(start, {ends, pieces});
-    *sent = true;
+    return false;
   }
+  SendBlockFilledBy(start, {ends, pieces});
   return true;
 }
 
@@ -143,8 +145,9 @@ void SendBlockFilledBy(std::size_t start, std::span<const std::size_t> ends) noe
 void Append(std::string_view text, const std::int32_t* value,
             bool line_end) noexcept {
   if (!output.open && !Open()) return;
-  bool sent;
-  if (!AppendInPlace(text, value, line_end, &sent)) {
+  if (FitsInPlace(text)) {
+    AppendInPlace(text, value, line_end);
+  } else {
     char digits[kMaxDecimalSize];
     AppendPiece(text);
     if (value != nullptr) AppendPiece({digits, FormatDecimal(*value, digits)});
@@ -158,14 +161,14 @@ void Append(std::string_view text, const std::int32_t* value,
 // one line goes in through Append.
 std::size_t AppendLabelledLines(std::string_view text, const std::int32_t* values,
                                 std::size_t count) noexcept {
-  if (!output.open || output.console ||
-      text.size() + kMaxDecimalSize + kLineEnd.size() > kLongestInPlace) {
+  if (!output.open || output.console || !FitsInPlace(text)) {
     Append(text, values, true);
     return 1;
   }
   std::size_t done = 0;
-  bool sent = false;
-  while (done < count && !sent) AppendInPlace(text, values + done++, true, &sent);
+  while (done < count) {
+    if (AppendInPlace(text, values + done++, true)) break;
+  }
   return done;
 }
 
