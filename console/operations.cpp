@@ -61,4 +61,9 @@ ARRAYS_SINGLE_COPY void WaitForEnter() {
   Check(ARRAYS_RETURN_POINT());
 }
 
+ARRAYS_SINGLE_COPY void WriteHeldOutput() {
+  SendHeldOutput();
+  Check(ARRAYS_RETURN_POINT());
+}
+
 }  // namespace console

@@ -1,6 +1,7 @@
 #pragma once
-/// The five console operations, and WriteLabelledEach for a whole listing in
-/// one call: the only way the program talks to the user.
+/// The five console operations, WriteLabelledEach for a whole listing in one
+/// call, and WriteHeldOutput for the bytes still held at the end of a
+/// completed run: the only way the program talks to the user.
 /// Each ends with the check: if a failure was recorded during the operation,
 /// the run ends with an EInOutError raised at the point just after the
 /// operation's call in its caller. No operation returns an error.
@@ -26,5 +27,8 @@ void WriteCaption(std::string_view text);
 std::int32_t ReadInteger();
 /// Consumes one line, or returns at once at end of input.
 void WaitForEnter();
+/// Sends what the output stream still holds, whatever its kind: the last
+/// bytes of a completed run, whose loss is a failure like any other.
+void WriteHeldOutput();
 
 }  // namespace console

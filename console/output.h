@@ -35,7 +35,8 @@ std::size_t AppendLabelledLines(std::string_view text, const std::int32_t* value
 void Push() noexcept;
 
 /// Sends what the buffer holds, whatever kind of stream it is, and stores
-/// the code of a failed request: before a failure report.
+/// the code of a failed request: before a failure report, and as the last
+/// write of a completed run.
 void SendHeldOutput() noexcept;
 
 /// The shutdown of the stream: sends what it holds without storing a

@@ -46,6 +46,7 @@ void Run() {
 
   Elements.reset();
   WaitForEnter();
+  WriteHeldOutput();
 }
 
 void RunProgram() noexcept {

@@ -11,8 +11,9 @@
 namespace platform {
 
 /// Prepares the process before the dialogue starts. On POSIX a write to a pipe
-/// whose reader is gone must fail with an error number instead of ending the
-/// process, so SIGPIPE is ignored; interrupt keys keep their default action.
+/// whose reader is gone, or past the file-size limit, must fail with an error
+/// number instead of ending the process, so SIGPIPE and SIGXFSZ are ignored;
+/// interrupt keys keep their default action.
 void StartUp() noexcept;
 
 enum class OutputKind {

@@ -66,6 +66,7 @@ bool HasInvariantTsc() noexcept {
 
 void StartUp() noexcept {
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   invariant_tsc = HasInvariantTsc();
 }
 

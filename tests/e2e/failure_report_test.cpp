@@ -247,6 +247,38 @@ TEST_F(FailureReport, StreamsThatFail) {
   });
 }
 
+// A file-size limit makes the request that would pass it fail like any
+// other: the run ends with the report, and the file holds the blocks that
+// fitted. Where the limit falls just after the last whole block, the request
+// that fails is the last one, for the bytes still held after the final wait,
+// and its failure is reported at a call of its own.
+TEST_F(FailureReport, FileSizeLimitEndsTheRunWithItsReport) {
+  const std::string worked = kWorked.Input();
+  const RunResult plain = RunProgram({.input = worked, .stdout_kind = Stdout::kFile});
+  ASSERT_TRUE(Completed(plain));
+  const std::size_t blocks = plain.out.size() / 128 * 128;
+  ASSERT_NE(blocks, plain.out.size());
+  const std::string message = IoErrorMessage(profile().file_too_large_error);
+  std::string addresses[2];
+  const struct {
+    std::string input;
+    rlim_t limit;
+    std::size_t written;
+  } cases[] = {{worked, blocks, blocks}, {"1000\n2\n1\n\n", 4096, 4096}};
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(::testing::Message() << "a limit of " << cases[i].limit << " bytes");
+    const RunResult run = RunProgram({.input = cases[i].input,
+                                      .stdout_kind = Stdout::kFile,
+                                      .limits = {{RLIMIT_FSIZE, cases[i].limit}}});
+    EXPECT_TRUE(Failed(run, "EInOutError", message, &addresses[i]));
+    EXPECT_EQ(run.out.size(), cases[i].written);
+    if (i == 0) {
+      EXPECT_BYTES(run.out, plain.out.substr(0, blocks));
+    }
+  }
+  EXPECT_NE(addresses[0], addresses[1]);
+}
+
 // The module the report names, for a copy of the program under other names,
 // started through a symbolic link, and renamed while it runs. Where the
 // platform names the running file (Linux, from /proc), a link names its

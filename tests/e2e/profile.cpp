@@ -19,6 +19,7 @@ constexpr Profile kPosix{
     .disk_full_error = 28,       // ENOSPC
     .broken_pipe_error = 32,     // EPIPE
     .read_directory_error = 21,  // EISDIR
+    .file_too_large_error = 27,  // EFBIG
     .module_name = FileNameOf,
     .module_is_the_running_file = true,
     .can_run_without_proc = true,
@@ -45,6 +46,7 @@ constexpr Profile kWine{
     .disk_full_error = 112,       // ERROR_DISK_FULL
     .broken_pipe_error = 233,     // ERROR_PIPE_NOT_CONNECTED
     .read_directory_error = 1,    // ERROR_INVALID_FUNCTION
+    .file_too_large_error = 112,  // ERROR_DISK_FULL
     .module_name = OemFileNameOf,
     // Wine's module record keeps the path the program was started by.
     .module_is_the_running_file = false,

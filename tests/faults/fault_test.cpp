@@ -397,8 +397,9 @@ std::vector<std::size_t> AppendEnds(const std::string& bytes, std::size_t begin,
 
 // A failed write request loses the 128 bytes it carried and the rest of the
 // append that filled them; the later appends of the same operation still go
-// into the buffer, and they are sent just before the report. Only the last
-// request, the shutdown's, fails without a report and with status 0.
+// into the buffer, and they are sent just before the report. The last
+// request, which sends the held tail after the final wait, fails like any
+// other: its bytes are lost and the run ends with the report.
 TEST_F(FaultTest, EveryWriteRequestFailingInTurnEndsTheRunWithItsReport) {
   const Outcome reference = Reference();
   const std::size_t count = reference.Of('W').size();
@@ -418,15 +419,13 @@ TEST_F(FaultTest, EveryWriteRequestFailingInTurnEndsTheRunWithItsReport) {
         {"WRITE_FAIL=" + std::to_string(n), "ERRNO=" + std::to_string(ENOSPC)},
         kReferenceInput);
     const std::size_t sent = (n - 1) * kBlock;
-    if (n == count) {
-      EXPECT_EQ(run.status, 0);
-      EXPECT_EQ(run.err, "");
-      EXPECT_BYTES(run.out, reference.out.substr(0, sent));
-      continue;
-    }
     EXPECT_EQ(run.status, 1);
     ExpectReport(run.err, "I/O error 28.");
     EXPECT_TRUE(run.ReportComesLast());
+    if (n == count) {
+      EXPECT_BYTES(run.out, reference.out.substr(0, sent));
+      continue;
+    }
 
     const std::size_t last_byte = sent + kBlock - 1;
     std::size_t begin = 0;
@@ -501,7 +500,7 @@ std::pair<std::size_t, std::size_t> RequestsAfterWrite(const Outcome& run,
 // the run ends with the report "Disk full." (the program's own 101) at the
 // address a failure of that request reports, and stdout holds what left
 // before it; the report's last send of the held bytes moves nothing either.
-// A shutdown's write that moves nothing ends the run as ever, with status 0.
+// That holds for the last request too, the held tail after the final wait.
 TEST_F(FaultTest, AWriteThatMovesNothingIsAFailedRequest) {
   const Outcome reference = Reference();
   const std::size_t count = reference.Of('W').size();
@@ -511,12 +510,6 @@ TEST_F(FaultTest, AWriteThatMovesNothingIsAFailedRequest) {
     EXPECT_BYTES(run.out, reference.out.substr(0, (n - 1) * kBlock));
     const auto [reads_after, writes_after] = RequestsAfterWrite(run, n);
     EXPECT_EQ(reads_after, 0u);
-    if (n == count) {
-      EXPECT_EQ(run.status, 0);
-      EXPECT_EQ(run.err, "");
-      EXPECT_EQ(writes_after, 0u);
-      continue;
-    }
     EXPECT_EQ(run.status, 1);
     ExpectReport(run.err, "Disk full.");
     EXPECT_TRUE(run.ReportComesLast());
@@ -677,7 +670,6 @@ TEST_F(FaultTest, EachOperationCallReportsOneAddress) {
             settings.push_back(std::string(kind == 'R' ? "READ" : "WRITE") +
                                "_FAIL=" + std::to_string(n));
             const Outcome run = Run(settings, input, to_device);
-            if (kind == 'W' && !to_device && n == count) continue;  // shutdown
             ASSERT_EQ(run.status, 1) << run.err;
             ExpectReport(run.err, "I/O error 5.");
             addresses.emplace(ReportedAddress(run.err), kind);
@@ -706,16 +698,18 @@ TEST_F(FaultTest, EachOperationCallReportsOneAddress) {
     const bool write_call = line.find("WritePrompt(") != std::string::npos ||
                             line.find("WriteLabelled(") != std::string::npos ||
                             line.find("WriteLabelledEach(") != std::string::npos ||
-                            line.find("WriteCaption(") != std::string::npos;
+                            line.find("WriteCaption(") != std::string::npos ||
+                            line.find("WriteHeldOutput(") != std::string::npos;
     EXPECT_TRUE(kind == 'R' ? read_call : write_call) << line;
     by_call[where].insert(address);
   }
   for (const auto& [where, found] : by_call) {
     EXPECT_EQ(found.size(), 1u) << where << " reports several addresses";
   }
-  // The dialogues reach all 19 operation calls of the program: three
-  // prompts, four reads, seven labelled lines, four captions and the wait.
-  EXPECT_EQ(by_call.size(), 19u);
+  // The dialogues reach all 20 operation calls of the program: three
+  // prompts, four reads, seven labelled lines, four captions, the wait and
+  // the last send.
+  EXPECT_EQ(by_call.size(), 20u);
 }
 
 }  // namespace
