@@ -82,20 +82,9 @@ void GiveBack() noexcept { --input.next; }
 
 bool IsBlank(int byte) noexcept { return byte <= kBlankLimit; }
 
-}  // namespace
-
-std::int32_t ReadNumber() noexcept {
-  // Mostly the number's token is a decimal one that ends within the bytes
-  // buffered, and the look-ahead room past the buffer lets it be read in
-  // words; otherwise it is read byte by byte below.
-  if (input.next < input.filled) {
-    std::size_t size = 0;
-    if (const auto value = ConvertDecimalAhead(input.buffer + input.next,
-                                               input.buffer + input.filled, size)) {
-      input.next += size;
-      return *value;
-    }
-  }
+// The number's token, byte by byte: blanks crossed, at most kMaxTokenSize
+// bytes collected and converted.
+std::int32_t ReadToken() noexcept {
   int byte = TakeByte();
   while (byte != kEndOfInput && IsBlank(byte)) byte = TakeByte();
   if (byte == kEndOfInput) return 0;
@@ -126,6 +115,30 @@ std::int32_t ReadNumber() noexcept {
   if (const auto value = ConvertToken(token, size)) return *value;
   RecordOwnCode(kInvalidNumber);
   return 0;
+}
+
+}  // namespace
+
+std::int32_t ReadNumber() noexcept {
+  // Mostly the number's token is a decimal one that ends within the bytes
+  // buffered, and the look-ahead room past the buffer lets it be read in
+  // words; mostly, too, its line ends right after it.
+  if (input.next < input.filled) {
+    std::size_t size = 0;
+    if (const auto value = ConvertDecimalAhead(input.buffer + input.next,
+                                               input.buffer + input.filled, size)) {
+      input.next += size;
+      if (input.buffer[input.next] == kLF) {
+        ++input.next;
+      } else {
+        SkipLine();
+      }
+      return *value;
+    }
+  }
+  const std::int32_t value = ReadToken();
+  SkipLine();
+  return value;
 }
 
 void SkipLine() noexcept {

@@ -9,10 +9,10 @@
 
 namespace console {
 
-/// Reads one number: crosses blanks (bytes 0..32), line ends included,
-/// collects a token of at most 32 bytes and converts it. End of input before
-/// a token gives 0; a token that is no valid integer stores code 106 and
-/// gives 0.
+/// Reads one number and consumes the rest of its line: crosses blanks
+/// (bytes 0..32), line ends included, collects a token of at most 32 bytes,
+/// converts it, then skips as SkipLine does. End of input before a token
+/// gives 0; a token that is no valid integer stores code 106 and gives 0.
 std::int32_t ReadNumber() noexcept;
 
 /// Consumes input up to and including the next LF, or to end of input. A CR

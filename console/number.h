@@ -108,31 +108,30 @@ inline constexpr std::size_t kMaxDecimalSize = 11;
 
 namespace detail {
 
-// The two digits of each value 0..99.
-inline constexpr char kPairs[] =
-    "0001020304050607080910111213141516171819"
-    "2021222324252627282930313233343536373839"
-    "4041424344454647484950515253545556575859"
-    "6061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-inline void WritePair(char* at, std::uint32_t pair) noexcept {
-  std::memcpy(at, kPairs + pair * 2, 2);
-}
+// The four digits of each value 0..9999 in turn, leading zeros included.
+struct FourDigits {
+  char digits[10000 * 4];
+};
+inline constexpr FourDigits kFourDigits = [] {
+  FourDigits table{};
+  for (int value = 0; value < 10000; ++value) {
+    for (int place = 3, rest = value; place >= 0; --place, rest /= 10) {
+      table.digits[4 * value + place] = static_cast<char>('0' + rest % 10);
+    }
+  }
+  return table;
+}();
 
 inline void WriteFour(char* at, std::uint32_t four) noexcept {
-  WritePair(at, four / 100);
-  WritePair(at + 2, four % 100);
+  std::memcpy(at, kFourDigits.digits + 4 * four, 4);
 }
 
-// The one or two leading digits of `lead` (below 100).
+// The digits of `lead` (below 10000) without leading zeros: the end of its
+// four, and four bytes written whatever their number.
 inline char* WriteLead(char* at, std::uint32_t lead) noexcept {
-  if (lead < 10) {
-    *at = static_cast<char>('0' + lead);
-    return at + 1;
-  }
-  WritePair(at, lead);
-  return at + 2;
+  const unsigned size = 1u + (lead >= 10) + (lead >= 100) + (lead >= 1000);
+  std::memcpy(at, kFourDigits.digits + 4 * lead + 4 - size, 4);
+  return at + size;
 }
 
 }  // namespace detail
@@ -141,31 +140,20 @@ inline char* WriteLead(char* at, std::uint32_t lead) noexcept {
 /// at the start of `out`, which has room for kMaxDecimalSize bytes, and
 /// returns its length.
 inline std::size_t FormatDecimal(std::int32_t value, char* out) noexcept {
-  // Front to back, the length found by comparisons, two digits at a time
-  // from a table of the pairs. Against std::to_chars: 5 % of the typed run
-  // at 10^6, 270 ns (bench/run.sh).
+  // Four digits at a time from a table, the leading ones found by
+  // comparisons. Against std::to_chars: FIGURE (bench/run.sh).
   auto magnitude = static_cast<std::uint32_t>(value);
   char* at = out;
   if (value < 0) {
     *at++ = '-';
     magnitude = 0u - magnitude;
   }
-  if (magnitude < 100) {
+  if (magnitude < 10000) {
     at = detail::WriteLead(at, magnitude);
-  } else if (magnitude < 10000) {
-    at = detail::WriteLead(at, magnitude / 100);
-    detail::WritePair(at, magnitude % 100);
-    at += 2;
-  } else if (magnitude < 1000000) {
+  } else if (magnitude < 100000000) {
     at = detail::WriteLead(at, magnitude / 10000);
     detail::WriteFour(at, magnitude % 10000);
     at += 4;
-  } else if (magnitude < 100000000) {
-    at = detail::WriteLead(at, magnitude / 1000000);
-    const std::uint32_t rest = magnitude % 1000000;
-    detail::WritePair(at, rest / 10000);
-    detail::WriteFour(at + 2, rest % 10000);
-    at += 6;
   } else {
     at = detail::WriteLead(at, magnitude / 100000000);
     const std::uint32_t rest = magnitude % 100000000;

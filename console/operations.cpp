@@ -51,7 +51,6 @@ ARRAYS_SINGLE_COPY void WriteCaption(std::string_view text) {
 
 ARRAYS_SINGLE_COPY std::int32_t ReadInteger() {
   const std::int32_t value = ReadNumber();
-  SkipLine();
   Check(ARRAYS_RETURN_POINT());
   return value;
 }

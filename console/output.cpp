@@ -1,9 +1,8 @@
 #include "console/output.h"
 
-#include <algorithm>
 #include <cstring>
-#include <span>
 
+#include "console/messages.h"
 #include "console/number.h"
 #include "console/recorded_code.h"
 #include "platform/platform.h"
@@ -11,17 +10,20 @@
 namespace console {
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
-
-// A line of at most kLongestInPlace bytes is made where it goes, in the
-// buffer or past its end, in the room that follows it.
-constexpr std::size_t kLongestInPlace = 96;
+// Every line an operation writes, at most the longest message, a decimal
+// form and a line end, is made where it goes: in the buffer, and past its
+// end in the room that follows. Lines are moved in whole moves of kMove
+// bytes, and the room takes the last of them.
+constexpr std::size_t kMove = 16;
+constexpr std::size_t kLongestLine = kLongestMessage + kMaxDecimalSize + 2;
+constexpr std::size_t kLineRoom = (kLongestLine + kMove - 1) / kMove * kMove;
+constexpr std::size_t kCommonLine = 3 * kMove;  // moved whatever the line's size
 
 struct OutputStream {
   bool open;
   bool console;  // a character device: every operation pushes
   std::size_t held;
-  unsigned char buffer[kOutputBufferSize + kLongestInPlace];
+  alignas(kMove) unsigned char buffer[kOutputBufferSize + kLineRoom + kCommonLine];
 };
 
 OutputStream output;
@@ -49,127 +51,126 @@ bool SendHeld() noexcept {
   return false;
 }
 
-// Copies a short text with two moves of a fixed size, overlapping where the
-// size is none of theirs. Against memcpy: 12 % of the typed run at 10^6,
-// 270 ns (bench/run.sh).
-[[gnu::always_inline]] inline void CopyShort(void* to, const void* from,
-                                             std::size_t size) noexcept {
-  auto* out = static_cast<unsigned char*>(to);
-  const auto* in = static_cast<const unsigned char*>(from);
-  if (size > 64) {
-    std::memcpy(out, in, size);
-  } else if (size >= 32) {
-    std::memcpy(out, in, 32);
-    std::memcpy(out + size - 32, in + size - 32, 32);
-  } else if (size >= 16) {
-    std::memcpy(out, in, 16);
-    std::memcpy(out + size - 16, in + size - 16, 16);
+// A line of `size` bytes in whole moves of kMove, at least kCommonLine of
+// them: where the line came from has room for the last move.
+[[gnu::always_inline]] inline void MoveLine(unsigned char* to, const unsigned char* from,
+                                            std::size_t size) noexcept {
+  std::memcpy(to, from, kCommonLine);
+  for (std::size_t moved = kCommonLine; moved < size; moved += kMove) {
+    std::memcpy(to + moved, from + moved, kMove);
+  }
+}
+
+// A text of the caller's, exactly: overlapping moves of a fixed size.
+[[gnu::always_inline]] inline void CopyText(unsigned char* to,
+                                            std::string_view text) noexcept {
+  const char* from = text.data();
+  const std::size_t size = text.size();
+  if (size >= kMove) {
+    for (std::size_t done = 0; done + kMove < size; done += kMove) {
+      std::memcpy(to + done, from + done, kMove);
+    }
+    std::memcpy(to + size - kMove, from + size - kMove, kMove);
   } else if (size >= 8) {
-    std::memcpy(out, in, 8);
-    std::memcpy(out + size - 8, in + size - 8, 8);
-  } else if (size >= 4) {
-    std::memcpy(out, in, 4);
-    std::memcpy(out + size - 4, in + size - 4, 4);
+    std::memcpy(to, from, 8);
+    std::memcpy(to + size - 8, from + size - 8, 8);
   } else {
-    for (std::size_t i = 0; i < size; ++i) out[i] = in[i];
+    for (std::size_t i = 0; i < size; ++i) to[i] = static_cast<unsigned char>(from[i]);
   }
 }
 
-// One piece into the buffer, which leaves each time it becomes full; a
-// failed request loses the rest of the piece.
-void AppendPiece(std::string_view piece) noexcept {
-  const char* next = piece.data();
-  std::size_t left = piece.size();
-  while (left >= kOutputBufferSize - output.held) {
-    const std::size_t room = kOutputBufferSize - output.held;
-    std::memcpy(output.buffer + output.held, next, room);
-    output.held = kOutputBufferSize;
-    if (!SendHeld()) return;
-    next += room;
-    left -= room;
-  }
-  CopyShort(output.buffer + output.held, next, left);
-  output.held += left;
+// Where the pieces of a line end, counted from its start: the text, the
+// decimal form (where there is none, where the text ends), the line end.
+struct Pieces {
+  std::size_t text, value, end;
+};
+
+// The value's decimal form and a line end, after the text of `line` at `at`.
+[[gnu::always_inline]] inline void EndLine(unsigned char* at, std::int32_t value,
+                                           Pieces& line) noexcept {
+  line.value = line.text + FormatDecimal(value, reinterpret_cast<char*>(at + line.text));
+  std::memcpy(at + line.value, "\r\n", 2);
+  line.end = line.value + 2;
 }
 
-// The line just made at `start` has filled the buffer: the block leaves,
-// and the line's bytes past it move to the buffer's start. A failed request
-// loses the rest of the piece that filled the block; each of `ends` is where
-// a piece of the line ends.
-void SendBlockFilledBy(std::size_t start, std::span<const std::size_t> ends) noexcept {
-  const std::size_t line = ends.back();
-  std::size_t rest = kOutputBufferSize - start;  // the line's first byte past the block
+// The line made at `start` has filled the block: the block leaves, and the
+// line's bytes past it move to the buffer's start. A failed request loses
+// the rest of the piece that filled the block as well.
+bool SendFilledBlock(std::size_t start, Pieces line) noexcept {
+  const std::size_t end = start + line.end;
+  std::size_t kept = kOutputBufferSize;
   output.held = kOutputBufferSize;
-  if (!SendHeld()) {
-    const std::size_t filled_by = rest - 1;
-    rest = *std::upper_bound(ends.begin(), ends.end(), filled_by);
+  const bool sent = SendHeld();
+  if (!sent) {
+    kept = start + (start + line.text >= kOutputBufferSize    ? line.text
+                    : start + line.value >= kOutputBufferSize ? line.value
+                                                              : line.end);
   }
-  CopyShort(output.buffer, output.buffer + start + rest, line - rest);
-  output.held = line - rest;
-}
-
-// Whether a line of `text`, a decimal form and a line end is short enough to
-// be made where it goes.
-bool FitsInPlace(std::string_view text) noexcept {
-  return text.size() + kMaxDecimalSize + kLineEnd.size() <= kLongestInPlace;
-}
-
-// Makes what an operation writes where it goes, the text, the decimal form
-// of `*value` where there is one and a line end where `line_end` is set;
-// true when the block left with it. The text fits in place.
-[[gnu::always_inline]] inline bool AppendInPlace(std::string_view text,
-                                                 const std::int32_t* value,
-                                                 bool line_end) noexcept {
-  const std::size_t start = output.held;
-  char* const at = reinterpret_cast<char*>(output.buffer + start);
-  CopyShort(at, text.data(), text.size());
-  std::size_t ends[3];
-  std::size_t pieces = 0;
-  std::size_t end = ends[pieces++] = text.size();
-  if (value != nullptr) end = ends[pieces++] = end + FormatDecimal(*value, at + end);
-  if (line_end) {
-    at[end] = '\r';
-    at[end + 1] = '\n';
-    end = ends[pieces++] = end + kLineEnd.size();
-  }
-  if (end < kOutputBufferSize - start) {
-    output.held = start + end;
-    return false;
-  }
-  SendBlockFilledBy(start, {ends, pieces});
-  return true;
+  MoveLine(output.buffer, output.buffer + kept, end - kept);
+  output.held = end - kept;
+  return sent;
 }
 
 }  // namespace
 
-void Append(std::string_view text, const std::int32_t* value,
-            bool line_end) noexcept {
-  if (!output.open && !Open()) return;
-  if (FitsInPlace(text)) {
-    AppendInPlace(text, value, line_end);
-  } else {
-    char digits[kMaxDecimalSize];
-    AppendPiece(text);
-    if (value != nullptr) AppendPiece({digits, FormatDecimal(*value, digits)});
-    if (line_end) AppendPiece(kLineEnd);
-  }
-  Push();
+// Where the stream is still to be opened: opens it, then appends.
+[[gnu::noinline]] void OpenAndAppend(std::string_view text, const std::int32_t* value,
+                                     bool line_end) noexcept {
+  if (Open()) Append(text, value, line_end);
 }
 
-// Lines made where they go, one after another, as far as one that makes the
-// block leave; on a console, and where the stream is still to be opened,
-// one line goes in through Append.
+// Every call leaves Append as its last step, so that the line's making
+// keeps nothing across a call.
+void Append(std::string_view text, const std::int32_t* value,
+            bool line_end) noexcept {
+  if (!output.open) [[unlikely]] return OpenAndAppend(text, value, line_end);
+  const std::size_t start = output.held;
+  unsigned char* const at = output.buffer + start;
+  CopyText(at, text);
+  Pieces line{text.size(), text.size(), text.size()};
+  if (value != nullptr) {
+    line.value = line.end += FormatDecimal(*value, reinterpret_cast<char*>(at + line.end));
+  }
+  if (line_end) {
+    std::memcpy(at + line.end, "\r\n", 2);
+    line.end += 2;
+  }
+  if (start + line.end >= kOutputBufferSize) [[unlikely]] {
+    SendFilledBlock(start, line);
+    return Push();
+  }
+  output.held = start + line.end;
+  if (output.console) [[unlikely]] return Push();
+}
+
+// On a file or a pipe, the lines are made one after another in a line of
+// their own, each value's line once for its repeats that follow it, and
+// moved to where they go; the listing stops where a request fails. On a
+// console, and where the stream is still to be opened, one line goes in
+// through Append.
 std::size_t AppendLabelledLines(std::string_view text, const std::int32_t* values,
                                 std::size_t count) noexcept {
-  if (!output.open || output.console || !FitsInPlace(text)) {
+  if (!output.open || output.console) {
     Append(text, values, true);
     return 1;
   }
-  std::size_t done = 0;
-  while (done < count) {
-    if (AppendInPlace(text, values + done++, true)) break;
+  alignas(kMove) unsigned char made[kLineRoom];
+  CopyText(made, text);
+  Pieces line{text.size(), 0, 0};
+  std::int32_t previous = ~values[0];
+  std::size_t held = output.held;
+  for (const std::int32_t* next = values; next != values + count;) {
+    const std::int32_t value = *next++;
+    if (value != previous) EndLine(made, value, line);
+    previous = value;
+    MoveLine(output.buffer + held, made, line.end);
+    held += line.end;
+    if (held < kOutputBufferSize) continue;
+    if (!SendFilledBlock(held - line.end, line)) return static_cast<std::size_t>(next - values);
+    held = output.held;
   }
-  return done;
+  output.held = held;
+  return count;
 }
 
 void Push() noexcept {

@@ -16,17 +16,17 @@ inline constexpr std::size_t kOutputBufferSize = 128;
 /// Appends what one write operation writes: `text`, then the decimal form
 /// of `*value` where `value` is given, then a line end where `line_end` is set,
 /// opening the stream first if need be; then pushes. Each is a piece of its
-/// own: every time the buffer becomes full it is sent, a failed request loses
-/// the bytes of its buffer and the rest of the piece that filled it, and the
-/// later pieces still go in.
+/// own: when the buffer becomes full it is sent, a failed request loses the
+/// bytes of its buffer and the rest of the piece that filled it, and the
+/// later pieces still go in. `text` is at most as long as the longest
+/// message (messages.h), so that one line fills at most one block.
 void Append(std::string_view text, const std::int32_t* value,
             bool line_end) noexcept;
 
 /// Append with `text`, each of `values` and a line end in turn, as far as
-/// the first line that may make a block leave, or to the last; returns how
-/// many lines went in (on a console, one). Between two lines that went in
-/// here nothing was sent, so a caller that checks after each return checks
-/// wherever a failure can arise.
+/// the first line whose block fails to leave, or to the last; returns how
+/// many lines went in (on a console, one). A caller that checks after each
+/// return checks wherever a failure can arise.
 std::size_t AppendLabelledLines(std::string_view text, const std::int32_t* values,
                                 std::size_t count) noexcept;
 

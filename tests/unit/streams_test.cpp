@@ -27,7 +27,9 @@ class Streams : public ::testing::Test {
 };
 
 TEST_F(Streams, FullBufferLeavesAtOnceAndTheRestAtClose) {
-  console::Append(std::string(200, 'a'), nullptr, false);
+  for (const std::size_t size : {60, 60, 60, 20}) {
+    console::Append(std::string(size, 'a'), nullptr, false);
+  }
   EXPECT_EQ(fake::os.write_sizes, std::vector<std::size_t>{128});
   console::Push();  // not a console: nothing more leaves
   EXPECT_EQ(fake::os.write_sizes, std::vector<std::size_t>{128});
@@ -36,14 +38,17 @@ TEST_F(Streams, FullBufferLeavesAtOnceAndTheRestAtClose) {
 }
 
 TEST_F(Streams, HeldPlusAppendedMakesWholeRequests) {
-  console::Append(std::string(100, 'a'), nullptr, false);
-  console::Append(std::string(300, 'b'), nullptr, false);  // (100 + 300) div 128 = 3
+  std::string appended;
+  for (char byte = 'a'; byte < 'h'; ++byte) {  // 7 * 67 = 469: three blocks
+    console::Append(std::string(67, byte), nullptr, false);
+    appended += std::string(67, byte);
+  }
   EXPECT_EQ(fake::os.write_sizes, (std::vector<std::size_t>{128, 128, 128}));
-  console::Append(std::string(111, 'c'), nullptr, false);  // 16 held + 111 = 127: stays
+  console::Append(std::string(42, 'h'), nullptr, false);  // 85 held + 42 = 127: stays
   EXPECT_EQ(fake::os.write_sizes.size(), 3u);
-  console::Append("d", nullptr, false);
-  EXPECT_EQ(fake::os.out, std::string(100, 'a') + std::string(300, 'b') +
-                                 std::string(111, 'c') + "d");
+  console::Append("i", nullptr, false);
+  EXPECT_EQ(fake::os.write_sizes.size(), 4u);
+  EXPECT_EQ(fake::os.out, appended + std::string(42, 'h') + "i");
 }
 
 TEST_F(Streams, ConsoleSendsEachOperationBeforeItReturns) {
@@ -57,12 +62,13 @@ TEST_F(Streams, ConsoleSendsEachOperationBeforeItReturns) {
 
 TEST_F(Streams, FailedWriteLosesItsBufferAndTheRestOfTheAppend) {
   fake::os.write_errors = {28};
-  console::Append(std::string(300, 'a'), nullptr, false);
+  console::Append(std::string(100, 'a'), nullptr, false);
+  console::Append(std::string(60, 'b'), nullptr, false);
   EXPECT_EQ(console::TakeRecordedCode().number, 28);
   EXPECT_TRUE(fake::os.write_sizes.empty());
-  console::Append("b", nullptr, false);
+  console::Append("c", nullptr, false);
   console::CloseOutput();
-  EXPECT_EQ(fake::os.out, "b");
+  EXPECT_EQ(fake::os.out, "c");
 }
 
 // The stream rules on their own, for a run of operations, each a list of
@@ -113,11 +119,13 @@ struct StreamModel {
 // the same failure with what the buffer then holds, from every place in a
 // block where the listing may start and with each request failing in turn.
 TEST_F(Streams, ListingsKeepTheStreamRules) {
-  std::vector<std::int32_t> values;  // 1 to 11 bytes
+  std::vector<std::int32_t> values;  // 1 to 11 bytes, some repeated
   for (std::int32_t i = 0; i < 60; ++i) {
-    values.push_back(i % 5 == 0 ? INT32_MIN + i : (i % 2 ? 1 : -1) * i * i * i * 97);
+    const std::int32_t value = i % 5 == 0 ? INT32_MIN + i : (i % 2 ? 1 : -1) * i * i * i * 97;
+    values.insert(values.end(), i % 3 == 0 ? 3 : 1, value);
   }
-  const std::string label = "label ";
+  // Lines of up to 19 bytes, and of up to 53: longer than the common ones.
+  for (const std::string label : {"label ", "a label of forty bytes, to the line end "}) {
   struct Outcome {
     std::string out;
     std::vector<std::size_t> sizes;
@@ -127,7 +135,8 @@ TEST_F(Streams, ListingsKeepTheStreamRules) {
     StreamModel model;
     model.failing = failing;
     model.console = console;
-    model.Operation({std::string(lead, 'p')});
+    model.Operation({std::string(lead / 2, 'p')});
+    model.Operation({std::string(lead - lead / 2, 'p')});
     for (const std::int32_t value : values) {
       model.Operation({label, std::to_string(value), "\r\n"});
     }
@@ -145,7 +154,8 @@ TEST_F(Streams, ListingsKeepTheStreamRules) {
     }
     Outcome outcome;
     try {
-      console::WritePrompt(std::string(lead, 'p'));
+      console::WritePrompt(std::string(lead / 2, 'p'));
+      console::WritePrompt(std::string(lead - lead / 2, 'p'));
       if (in_one_call) {
         console::WriteLabelledEach(label, values.data(),
                                    static_cast<std::int32_t>(values.size()));
@@ -179,6 +189,7 @@ TEST_F(Streams, ListingsKeepTheStreamRules) {
       }
       if (console) break;  // each line leaves by itself: one start will do
     }
+  }
   }
 }
 
