@@ -117,6 +117,17 @@ std::int32_t ReadToken() noexcept {
   return 0;
 }
 
+// The rest of ReadNumber, where the fast way does not serve: called last,
+// so that the fast way keeps nothing across a call.
+[[gnu::noinline]] std::int32_t SkipLineAfter(std::int32_t value) noexcept {
+  SkipLine();
+  return value;
+}
+
+[[gnu::noinline]] std::int32_t ReadNumberByBytes() noexcept {
+  return SkipLineAfter(ReadToken());
+}
+
 }  // namespace
 
 std::int32_t ReadNumber() noexcept {
@@ -128,17 +139,12 @@ std::int32_t ReadNumber() noexcept {
     if (const auto value = ConvertDecimalAhead(input.buffer + input.next,
                                                input.buffer + input.filled, size)) {
       input.next += size;
-      if (input.buffer[input.next] == kLF) {
-        ++input.next;
-      } else {
-        SkipLine();
-      }
+      if (input.buffer[input.next] != kLF) return SkipLineAfter(*value);
+      ++input.next;
       return *value;
     }
   }
-  const std::int32_t value = ReadToken();
-  SkipLine();
-  return value;
+  return ReadNumberByBytes();
 }
 
 void SkipLine() noexcept {

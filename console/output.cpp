@@ -52,7 +52,8 @@ bool SendHeld() noexcept {
 }
 
 // A line of `size` bytes in whole moves of kMove, at least kCommonLine of
-// them: where the line came from has room for the last move.
+// them: where the line came from has room for the last move. A listing's
+// lines take the kCommonLine alone.
 [[gnu::always_inline]] inline void MoveLine(unsigned char* to, const unsigned char* from,
                                             std::size_t size) noexcept {
   std::memcpy(to, from, kCommonLine);
@@ -95,20 +96,23 @@ struct Pieces {
 
 // The line made at `start` has filled the block: the block leaves, and the
 // line's bytes past it move to the buffer's start. A failed request loses
-// the rest of the piece that filled the block as well.
-bool SendFilledBlock(std::size_t start, Pieces line) noexcept {
-  const std::size_t end = start + line.end;
-  std::size_t kept = kOutputBufferSize;
-  output.held = kOutputBufferSize;
-  const bool sent = SendHeld();
-  if (!sent) {
-    kept = start + (start + line.text >= kOutputBufferSize    ? line.text
-                    : start + line.value >= kOutputBufferSize ? line.value
-                                                              : line.end);
-  }
-  MoveLine(output.buffer, output.buffer + kept, end - kept);
-  output.held = end - kept;
-  return sent;
+// the rest of the piece that filled the block as well. Nothing but where
+// the kept bytes would begin is held across the request.
+[[gnu::noinline]] bool SendFilledBlock(std::size_t start, std::size_t text_end,
+                                       std::size_t value_end, std::size_t line_end) noexcept {
+  const std::size_t kept_after_failure =
+      start + (start + text_end >= kOutputBufferSize    ? text_end
+               : start + value_end >= kOutputBufferSize ? value_end
+                                                        : line_end);
+  output.held = start + line_end;
+  const std::int32_t error =
+      platform::WriteStandardOutput(output.buffer, kOutputBufferSize);
+  const std::size_t kept = error == 0 ? kOutputBufferSize : kept_after_failure;
+  MoveLine(output.buffer, output.buffer + kept, output.held - kept);
+  output.held -= kept;
+  if (error == 0) return true;
+  RecordOsError(error);
+  return false;
 }
 
 }  // namespace
@@ -136,7 +140,7 @@ void Append(std::string_view text, const std::int32_t* value,
     line.end += 2;
   }
   if (start + line.end >= kOutputBufferSize) [[unlikely]] {
-    SendFilledBlock(start, line);
+    SendFilledBlock(start, line.text, line.value, line.end);
     return Push();
   }
   output.held = start + line.end;
@@ -146,15 +150,16 @@ void Append(std::string_view text, const std::int32_t* value,
 // On a file or a pipe, the lines are made one after another in a line of
 // their own, each value's line once for its repeats that follow it, and
 // moved to where they go; the listing stops where a request fails. On a
-// console, and where the stream is still to be opened, one line goes in
-// through Append.
+// console, where the stream is still to be opened and where the lines are
+// longer than the common ones, one line goes in through Append.
 std::size_t AppendLabelledLines(std::string_view text, const std::int32_t* values,
                                 std::size_t count) noexcept {
-  if (!output.open || output.console) {
+  if (!output.open || output.console ||
+      text.size() + kMaxDecimalSize + 2 > kCommonLine) {
     Append(text, values, true);
     return 1;
   }
-  alignas(kMove) unsigned char made[kLineRoom];
+  alignas(kMove) unsigned char made[kCommonLine];
   CopyText(made, text);
   Pieces line{text.size(), 0, 0};
   std::int32_t previous = ~values[0];
@@ -163,10 +168,12 @@ std::size_t AppendLabelledLines(std::string_view text, const std::int32_t* value
     const std::int32_t value = *next++;
     if (value != previous) EndLine(made, value, line);
     previous = value;
-    MoveLine(output.buffer + held, made, line.end);
+    std::memcpy(output.buffer + held, made, kCommonLine);
     held += line.end;
     if (held < kOutputBufferSize) continue;
-    if (!SendFilledBlock(held - line.end, line)) return static_cast<std::size_t>(next - values);
+    if (!SendFilledBlock(held - line.end, line.text, line.value, line.end)) {
+      return static_cast<std::size_t>(next - values);
+    }
     held = output.held;
   }
   output.held = held;

@@ -1,20 +1,22 @@
 #include "exercises/reports.h"
 
+#include <algorithm>
+
 #include "console/messages.h"
 #include "console/operations.h"
 
 namespace exercises {
 namespace {
 
-// Index of the first element that `better` prefers to every earlier one.
-template <typename Better>
+// Index of the first element that `pick` keeps from every other. The
+// extreme value is found first, in a pass the compiler makes many elements
+// wide, then its first place.
+template <typename Pick>
 std::int32_t FindExtreme(const std::int32_t* elements, std::int32_t count,
-                         Better better) {
-  std::int32_t position = 0;
-  for (std::int32_t i = 1; i < count; ++i) {
-    if (better(elements[i], elements[position])) position = i;
-  }
-  return position;
+                         Pick pick) {
+  std::int32_t extreme = elements[0];
+  for (std::int32_t i = 1; i < count; ++i) extreme = pick(extreme, elements[i]);
+  return static_cast<std::int32_t>(std::find(elements, elements + count, extreme) - elements);
 }
 
 // Whether every adjacent pair satisfies `in_order`; the scan stops at the
@@ -47,7 +49,7 @@ void ReportMaximum(const std::int32_t* elements, std::int32_t count) {
   using namespace console;
   if (count < 1) return;
   const std::int32_t position = FindExtreme(
-      elements, count, [](std::int32_t a, std::int32_t b) { return a > b; });
+      elements, count, [](std::int32_t a, std::int32_t b) { return std::max(a, b); });
   WriteLabelled(ToConsoleText(kMaximumLabel), elements[position]);
   WriteLabelled(ToConsoleText(kMaximumPositionLabel), position + 1);
 }
@@ -56,7 +58,7 @@ void ReportMinimum(const std::int32_t* elements, std::int32_t count) {
   using namespace console;
   if (count < 1) return;
   const std::int32_t position = FindExtreme(
-      elements, count, [](std::int32_t a, std::int32_t b) { return a < b; });
+      elements, count, [](std::int32_t a, std::int32_t b) { return std::min(a, b); });
   WriteLabelled(ToConsoleText(kMinimumLabel), elements[position]);
   WriteLabelled(ToConsoleText(kMinimumPositionLabel), position + 1);
 }
