@@ -4,14 +4,74 @@
 /// write request; on a console each operation also pushes what it holds.
 /// Nothing here allocates or throws: a failure is stored as the recorded
 /// code (recorded_code.h), which the operation checks at its end.
+/// What one operation writes is made inline in the operation, where the
+/// stream is open and the block does not fill.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
+
+#include "console/messages.h"
+#include "console/number.h"
 
 namespace console {
 
 inline constexpr std::size_t kOutputBufferSize = 128;
+
+namespace detail {
+
+// Every line an operation writes, at most the longest message, a decimal
+// form and a line end, is made where it goes: in the buffer, and past its
+// end in the room that follows. Lines are moved in whole moves of kMove
+// bytes, and the room takes the last of them.
+inline constexpr std::size_t kMove = 16;
+inline constexpr std::size_t kLongestLine = kLongestMessage + kMaxDecimalSize + 2;
+inline constexpr std::size_t kLineRoom = (kLongestLine + kMove - 1) / kMove * kMove;
+inline constexpr std::size_t kCommonLine = 3 * kMove;  // moved whatever the line's size
+
+struct OutputStream {
+  bool open;
+  bool console;  // a character device: every operation pushes
+  std::size_t held;
+  alignas(kMove) unsigned char buffer[kOutputBufferSize + kLineRoom + kCommonLine];
+};
+extern OutputStream output;  // kept by output.cpp
+
+// A text of the caller's, exactly: overlapping moves of a fixed size.
+[[gnu::always_inline]] inline void CopyText(unsigned char* to,
+                                            std::string_view text) noexcept {
+  const char* from = text.data();
+  const std::size_t size = text.size();
+  if (size >= kMove) {
+    for (std::size_t done = 0; done + kMove < size; done += kMove) {
+      std::memcpy(to + done, from + done, kMove);
+    }
+    std::memcpy(to + size - kMove, from + size - kMove, kMove);
+  } else if (size >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + size - 8, from + size - 8, 8);
+  } else {
+    for (std::size_t i = 0; i < size; ++i) to[i] = static_cast<unsigned char>(from[i]);
+  }
+}
+
+void OpenAndAppend(std::string_view text, const std::int32_t* value,
+                   bool line_end) noexcept;
+
+// The line made at `start`, whose pieces (the text, the decimal form, the
+// line end) end where given, counted from it, has filled the block: the
+// block leaves, and the line's bytes past it move to the buffer's start. A
+// failed request loses the rest of the piece that filled the block as well.
+// True when the block left.
+bool SendFilledBlock(std::size_t start, std::size_t text_end,
+                     std::size_t value_end, std::size_t line_end) noexcept;
+
+}  // namespace detail
+
+/// On a console, sends what the buffer holds; elsewhere does nothing.
+/// Append ends with it.
+void Push() noexcept;
 
 /// Appends what one write operation writes: `text`, then the decimal form
 /// of `*value` where `value` is given, then a line end where `line_end` is set,
@@ -19,9 +79,31 @@ inline constexpr std::size_t kOutputBufferSize = 128;
 /// own: when the buffer becomes full it is sent, a failed request loses the
 /// bytes of its buffer and the rest of the piece that filled it, and the
 /// later pieces still go in. `text` is at most as long as the longest
-/// message (messages.h), so that one line fills at most one block.
-void Append(std::string_view text, const std::int32_t* value,
-            bool line_end) noexcept;
+/// message (messages.h), so that one line fills at most one block. Every
+/// call leaves as its last step, so that the line's making keeps nothing
+/// across a call.
+[[gnu::always_inline]] inline void Append(std::string_view text, const std::int32_t* value,
+                                          bool line_end) noexcept {
+  using namespace detail;
+  if (!output.open) [[unlikely]] return OpenAndAppend(text, value, line_end);
+  const std::size_t start = output.held;
+  unsigned char* const at = output.buffer + start;
+  CopyText(at, text);
+  const std::size_t text_end = text.size();
+  std::size_t end = text_end;
+  if (value != nullptr) end += FormatDecimal(*value, reinterpret_cast<char*>(at + end));
+  const std::size_t value_end = end;
+  if (line_end) {
+    std::memcpy(at + end, "\r\n", 2);
+    end += 2;
+  }
+  if (start + end >= kOutputBufferSize) [[unlikely]] {
+    SendFilledBlock(start, text_end, value_end, end);
+    return Push();
+  }
+  output.held = start + end;
+  if (output.console) [[unlikely]] return Push();
+}
 
 /// Append with `text`, each of `values` and a line end in turn, as far as
 /// the first line whose block fails to leave, or to the last; returns how
@@ -29,10 +111,6 @@ void Append(std::string_view text, const std::int32_t* value,
 /// return checks wherever a failure can arise.
 std::size_t AppendLabelledLines(std::string_view text, const std::int32_t* values,
                                 std::size_t count) noexcept;
-
-/// On a console, sends what the buffer holds; elsewhere does nothing.
-/// Append ends with it.
-void Push() noexcept;
 
 /// Sends what the buffer holds, whatever kind of stream it is, and stores
 /// the code of a failed request: before a failure report, and as the last
