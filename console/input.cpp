@@ -93,7 +93,7 @@ std::int32_t ReadToken() noexcept {
   // (a blank, the end-of-file mark among them, ends the token and stays in
   // the input), and across a refill with a take. The byte after a full
   // token stays in the input too.
-  unsigned char token[kMaxTokenSize];
+  unsigned char token[kMaxTokenSize + 1 + kDecimalLookAhead] = {};
   token[0] = static_cast<unsigned char>(byte);
   std::size_t size = 1;
   while (size < kMaxTokenSize) {
@@ -111,6 +111,12 @@ std::int32_t ReadToken() noexcept {
       break;
     }
     token[size++] = static_cast<unsigned char>(byte);
+  }
+  // A blank after the token lets the common decimal one be read in words.
+  token[size] = ' ';
+  std::size_t decimal_size = 0;
+  if (const auto value = ConvertDecimalAhead(token, token + size + 1, decimal_size)) {
+    return *value;
   }
   if (const auto value = ConvertToken(token, size)) return *value;
   RecordOwnCode(kInvalidNumber);

@@ -89,22 +89,21 @@ std::size_t AppendLabelledLines(std::string_view text, const std::int32_t* value
   }
   alignas(kMove) unsigned char made[kCommonLine];
   detail::CopyText(made, text);
-  std::size_t value_end = 0;
+  char* const digits = reinterpret_cast<char*>(made + text_end);
   std::size_t line_end = 0;
   std::int32_t previous = ~values[0];
   std::size_t held = output.held;
   for (const std::int32_t* next = values; next != values + count;) {
     const std::int32_t value = *next++;
     if (value != previous) {
-      value_end = text_end + FormatDecimal(value, reinterpret_cast<char*>(made + text_end));
-      std::memcpy(made + value_end, "\r\n", 2);
-      line_end = value_end + 2;
+      line_end = text_end + FormatDecimal(value, digits) + 2;
+      std::memcpy(made + line_end - 2, "\r\n", 2);
     }
     previous = value;
     std::memcpy(output.buffer + held, made, kCommonLine);
     held += line_end;
     if (held < kOutputBufferSize) continue;
-    if (!detail::SendFilledBlock(held - line_end, text_end, value_end, line_end)) {
+    if (!detail::SendFilledBlock(held - line_end, text_end, line_end - 2, line_end)) {
       return static_cast<std::size_t>(next - values);
     }
     held = output.held;

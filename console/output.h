@@ -86,12 +86,13 @@ void Push() noexcept;
                                           bool line_end) noexcept {
   using namespace detail;
   if (!output.open) [[unlikely]] return OpenAndAppend(text, value, line_end);
+  const std::int32_t number = value != nullptr ? *value : 0;  // before the text's stores
   const std::size_t start = output.held;
   unsigned char* const at = output.buffer + start;
   CopyText(at, text);
   const std::size_t text_end = text.size();
   std::size_t end = text_end;
-  if (value != nullptr) end += FormatDecimal(*value, reinterpret_cast<char*>(at + end));
+  if (value != nullptr) end += FormatDecimal(number, reinterpret_cast<char*>(at + end));
   const std::size_t value_end = end;
   if (line_end) {
     std::memcpy(at + end, "\r\n", 2);
