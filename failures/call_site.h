@@ -17,7 +17,9 @@
 /// the core library is compiled without cross-jumping and the program is not
 /// linked as one unit (CMakeLists.txt). tests/call_sites.sh reads the built
 /// program back and checks that every call of a function that reads its
-/// return point is one call instruction, as the source has it.
+/// return point is one call instruction, as in the program as written (the
+/// same sources at -O0, target arrays_as_written), where each such function
+/// is marked by a call of ReadsReturnPoint, a function that does nothing.
 
 #if defined(__clang__)
 #define ARRAYS_SINGLE_COPY [[gnu::noinline]]
@@ -25,4 +27,12 @@
 #define ARRAYS_SINGLE_COPY [[gnu::noipa]]
 #endif
 
+#if defined(ARRAYS_AS_WRITTEN)
+namespace failures {
+[[gnu::noinline]] inline void ReadsReturnPoint() noexcept {}
+}  // namespace failures
+#define ARRAYS_RETURN_POINT() \
+  (failures::ReadsReturnPoint(), __builtin_return_address(0))
+#else
 #define ARRAYS_RETURN_POINT() (__builtin_return_address(0))
+#endif

@@ -1,6 +1,6 @@
 #!/bin/sh
-# Builds the program once in each CMake build type, without the tests, and
-# checks each with call_sites.sh: the compiler copies, inlines and merges code
+# Builds the program once in each CMake build type, without the tests, with
+# the program as written beside it, and checks each with call_sites.sh: the compiler copies, inlines and merges code
 # differently at each optimisation level.
 #
 #   tests/call_sites_build_types.sh SOURCE_DIR WORK_DIR [BUILD_TYPE...]
@@ -20,7 +20,7 @@ for type in "$@"; do
   build=$work/$type
   cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE="$type" \
     -DARRAYS_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$build" --target arrays -j2 >/dev/null
-  sh "$source_dir/tests/call_sites.sh" "$build/arrays" || status=1
+  cmake --build "$build" --target arrays arrays_as_written -j2 >/dev/null
+  sh "$source_dir/tests/call_sites.sh" "$build/arrays" "$build/arrays_as_written" || status=1
 done
 exit "$status"

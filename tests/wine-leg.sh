@@ -131,11 +131,13 @@ else
   build=$build64 profile=wine64
 fi
 
-# build_exe DIR TOOLCHAIN_FILE: configures and builds DIR/arrays.exe.
+# build_exe DIR TOOLCHAIN_FILE: configures and builds DIR/arrays.exe, and
+# DIR/arrays_as_written.exe for the call-site check.
 build_exe() {
   cmake -S "$root" -B "$1" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$2" \
     -DCMAKE_BUILD_TYPE=Release -DARRAYS_BUILD_TESTS=OFF >/dev/null
   cmake --build "$1" --parallel 2
+  cmake --build "$1" --target arrays_as_written --parallel 2
 }
 
 # check_exe EXE OBJDUMP FORMAT MAGIC ARCHITECTURE: the file format, optional
@@ -233,9 +235,10 @@ part() {
 }
 
 part "failure call sites in ${build32#"$root"/}/arrays.exe" \
-  sh "$root/tests/call_sites.sh" "$build32/arrays.exe" i686-w64-mingw32-objdump
+  sh "$root/tests/call_sites.sh" "$build32/arrays.exe" "$build32/arrays_as_written.exe" \
+  i686-w64-mingw32-objdump
 [ "$arch" = i686 ] || part "failure call sites in ${exe#"$root"/}" \
-  sh "$root/tests/call_sites.sh" "$exe" x86_64-w64-mingw32-objdump
+  sh "$root/tests/call_sites.sh" "$exe" "$build/arrays_as_written.exe" x86_64-w64-mingw32-objdump
 # The zip for Windows users: made by cpack, unpacked, its arrays.exe run once.
 part "zip for Windows users (cpack)" sh "$root/tests/install/win_zip.sh" "$build" "$loader"
 # The suite's log is shown whole; its "[ NO START ]" lines are counted.

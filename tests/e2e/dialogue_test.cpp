@@ -147,6 +147,41 @@ TEST_F(WholeDialogue, DeletionPositions) {
   }
 }
 
+// Worked transcripts of the deletion where the array is smallest: the
+// listing it leaves, spelled out for each position.
+TEST_F(WholeDialogue, DeletionInArraysOfNoneOneAndTwoElements) {
+  const struct {
+    std::vector<std::int32_t> values;
+    std::int32_t position;
+    std::vector<std::int32_t> left;
+  } cases[] = {
+      {{}, 1, {}},
+      {{}, 0, {}},
+      {{}, 2, {}},
+      {{}, INT32_MIN, {}},
+      {{-7}, 1, {}},
+      {{-7}, 0, {}},
+      {{-7}, -1, {}},
+      {{-7}, 2, {}},
+      {{-7}, INT32_MIN, {}},
+      {{4, 8}, 1, {4}},            // descending: 8 4
+      {{4, 8}, 2, {8}},
+      {{4, 8}, 3, {8}},            // past the count: the last dropped
+      {{4, 8}, INT32_MAX, {8}},
+      {{4, 8}, 0, {4}},            // below 1: as position 1
+      {{4, 8}, -2147483647, {4}},
+      {{4, 8}, INT32_MIN, {8}},    // as past the count
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.values) + ", position " +
+                 std::to_string(c.position));
+    const RunResult run = RunProgram({.input = TypedInput(c.values, c.position)});
+    EXPECT_TRUE(Completed(run));
+    EXPECT_BYTES(run.out, ExpectedRun(c.values, true, std::nullopt).bytes() +
+                              Dialogue().Listing(c.left).bytes());
+  }
+}
+
 // The values echoed by a generating fill, read from the start of stdout:
 // the two prompts, then `count` lines of the element label and a value.
 // Stops at the first line that does not have that form.

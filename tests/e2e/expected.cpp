@@ -1,7 +1,10 @@
 #include "expected.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <iostream>
+#include <numeric>
 #include <utility>
 
 #include "profile.h"
@@ -124,6 +127,46 @@ Dialogue& Dialogue::Listing(std::span<const std::int32_t> values) {
   return *this;
 }
 
+namespace {
+
+// The sum of the values as a 32-bit integer: their sum in 64 bits, taken
+// modulo 2^32 into the range of int32_t.
+std::int32_t WrappedSum(const std::vector<std::int32_t>& values) {
+  constexpr std::int64_t kModulus = std::int64_t{1} << 32;
+  const std::int64_t total =
+      std::accumulate(values.begin(), values.end(), std::int64_t{0});
+  std::int64_t wrapped = (total % kModulus + kModulus) % kModulus;
+  if (wrapped > INT32_MAX) wrapped -= kModulus;
+  return static_cast<std::int32_t>(wrapped);
+}
+
+// Strictly in `order`: sorted by it, and no two neighbours equal.
+template <typename Order>
+bool StrictlyOrdered(const std::vector<std::int32_t>& values, Order order) {
+  return std::ranges::is_sorted(values, order) &&
+         std::ranges::adjacent_find(values) == values.end();
+}
+
+// The listing after the deletion, by the rules of README.md ("Dimensions 0
+// and 1"): a position from 1 to the count deletes that element; one below 1
+// deletes the first, except the most negative one; that one and a position
+// past the count delete nothing, and the listing drops the last element.
+std::vector<std::int32_t> AfterDeletion(std::vector<std::int32_t> listing,
+                                        std::int32_t position) {
+  if (listing.empty()) return listing;
+  const auto count = static_cast<std::int64_t>(listing.size());
+  if (position >= 1 && position <= count) {
+    listing.erase(listing.begin() + (position - 1));
+  } else if (position < 1 && position != INT32_MIN) {
+    listing.erase(listing.begin());
+  } else {
+    listing.pop_back();
+  }
+  return listing;
+}
+
+}  // namespace
+
 Dialogue ExpectedRun(std::vector<std::int32_t> values, bool typed,
                      std::optional<std::int32_t> position) {
   Dialogue dialogue;
@@ -133,39 +176,29 @@ Dialogue ExpectedRun(std::vector<std::int32_t> values, bool typed,
   } else {
     dialogue.GeneratedElements(values);
   }
-  std::uint32_t sum = 0;
-  for (const std::int32_t value : values) sum += static_cast<std::uint32_t>(value);
-  dialogue.Sum(static_cast<std::int32_t>(sum));
+  dialogue.Sum(WrappedSum(values));
   if (!values.empty()) {
-    const auto max = std::max_element(values.begin(), values.end());
-    const auto min = std::min_element(values.begin(), values.end());
+    // The first of the largest and of the smallest, counted from 1.
+    const auto max = std::ranges::max_element(values);
+    const auto min = std::ranges::min_element(values);
     dialogue.Maximum(*max, static_cast<std::int32_t>(max - values.begin()) + 1);
     dialogue.Minimum(*min, static_cast<std::int32_t>(min - values.begin()) + 1);
   }
   if (values.size() >= 2) {
-    if (std::adjacent_find(values.begin(), values.end(),
-                           std::greater_equal<>()) == values.end()) {
+    if (StrictlyOrdered(values, std::less<>())) {
       dialogue.Verdict(Order::kAscending);
-    } else if (std::adjacent_find(values.begin(), values.end(),
-                                  std::less_equal<>()) == values.end()) {
+    } else if (StrictlyOrdered(values, std::greater<>())) {
       dialogue.Verdict(Order::kDescending);
     } else {
       dialogue.Verdict(Order::kUnordered);
     }
   }
-  std::sort(values.begin(), values.end());
-  dialogue.Listing(values);
-  std::reverse(values.begin(), values.end());
-  dialogue.Listing(values);
-  dialogue.DeletionPrompt();
-  if (!position) return dialogue;
-  const auto first = static_cast<std::int32_t>(static_cast<std::uint32_t>(*position) - 1u);
-  if (!values.empty() && first < static_cast<std::int64_t>(values.size())) {
-    values.erase(values.begin() + std::max(first, 0));
-  } else if (!values.empty()) {
-    values.pop_back();
-  }
-  dialogue.Listing(values);
+  std::vector<std::int32_t> ascending = values;
+  std::sort(ascending.begin(), ascending.end());
+  std::vector<std::int32_t> descending = values;
+  std::sort(descending.begin(), descending.end(), std::greater<>());
+  dialogue.Listing(ascending).Listing(descending).DeletionPrompt();
+  if (position) dialogue.Listing(AfterDeletion(std::move(descending), *position));
   return dialogue;
 }
 

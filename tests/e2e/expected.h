@@ -106,11 +106,12 @@ class Dialogue {
   std::vector<std::size_t> sizes_;
 };
 
-/// The dialogue of a completed run, worked out here from the values: the
-/// reports, the two sorted listings, and the deletion at `position` of the
-/// descending order. Positions below 1 act like 1, except the most negative
-/// one, whose k - 1 wraps and moves nothing; the count drops in every case.
-/// Without a position the dialogue ends at the deletion prompt.
+/// The dialogue of a completed run, worked out here from the values by a
+/// plain model of the rules (README.md): the reports, the two listings by
+/// sorted copies, and the deletion at `position` of the descending one as an
+/// erase by position. Positions below 1 act like 1, except -2147483648,
+/// which, like a position past the count, deletes nothing and drops the last
+/// element. Without a position the dialogue ends at the deletion prompt.
 Dialogue ExpectedRun(std::vector<std::int32_t> values, bool typed,
                      std::optional<std::int32_t> position);
 

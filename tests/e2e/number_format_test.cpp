@@ -75,6 +75,12 @@ TEST_F(NumberFormat, BlanksLineEndsAndEndOfInput) {
       {"a token across two read requests",
        "1\n1\n" + std::string(122, ' ') + "12345\n1\n\n", {12345}, 1},
       {"a last number without a line end", "1\n1\n42", {42}, 0},
+      // Read byte by byte, where nothing follows it in the buffer: the token
+      // before it leaves its "x" behind in the reader's room.
+      {"a lone 0 after a hexadecimal token, at the end of the input",
+       "2\n1\n0x1F\n0", {31, 0}, 0},
+      {"a lone 0 after a hexadecimal token, the last byte of a read request",
+       "2\n1\n0x1F\n" + std::string(118, ' ') + "0\n1\n\n", {31, 0}, 1},
       {"0x1A ends a token and the input", "2\n1\n42\x1a" "7\n3\n", {42, 0}, 0},
       {"0x1A among the blanks", "2\n1\n9\n \x1a" "5\n1\n", {9, 0}, 0},
       {"0x1A after the last line is not read past", "1\n1\n6\n1\n\x1a\n\n", {6}, 1},

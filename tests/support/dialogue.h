@@ -79,6 +79,19 @@ inline constexpr TokenForm kTokenForms[] = {
     {"-2147483648", INT32_MIN},
     {"-02147483648", INT32_MIN},
     {"00000000000000000000002147483647", INT32_MAX},  // 32 bytes
+    // 9 to 17 digits, a non-zero one among the first eight: the second eight
+    // of a long token scale the first by their own power of ten.
+    {"123456789", 123456789},
+    {"000000012", 12},
+    {"0000000123", 123},
+    {"00000001234", 1234},
+    {"000000012345", 12345},
+    {"0000000123456", 123456},
+    {"00000001234567", 1234567},
+    {"000000012345678", 12345678},
+    {"-000000021474836", -21474836},
+    {"0000000123456789", 123456789},
+    {"00000002147483647", INT32_MAX},
     // Hexadecimal, after each prefix; a 32-bit pattern that a minus negates.
     {"$1F", 31},
     {"x1F", 31},
