@@ -22,6 +22,8 @@
 # of the arrays.exe that runs, made on the first run, which takes a few
 # seconds).
 #
+# The builds run ARRAYS_JOBS jobs at once, 2 unless set.
+#
 # Every time limit here is ARRAYS_TEST_TIME_FACTOR times its usual length,
 # 3 unless set: the suite's waits and the screen test's, since each start
 # under wine costs more, most of all on a busy machine.
@@ -135,7 +137,7 @@ fi
 build_exe() {
   cmake -S "$root" -B "$1" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$2" \
     -DCMAKE_BUILD_TYPE=Release -DARRAYS_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$1" --parallel 2
+  cmake --build "$1" --parallel "${ARRAYS_JOBS:-2}"
 }
 
 # check_exe EXE OBJDUMP FORMAT MAGIC ARCHITECTURE: the file format, optional

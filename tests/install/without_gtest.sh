@@ -14,6 +14,10 @@ cmake=$1 generator=$2 cxx=$3 source=$4 scratch=$5
 . "$(dirname "$0")/dialogue.sh"
 . "$(dirname "$0")/hide_tools.sh"
 
+# Two processors, as ctest was told, or one where ARRAYS_JOBS says so.
+jobs=2
+[ "${ARRAYS_JOBS:-}" != 1 ] || jobs=1
+
 rm -rf "$scratch" && mkdir -p "$scratch"
 hidden=$scratch/bin
 path_without "$hidden" gzip
@@ -36,7 +40,7 @@ want='-- gzip not found (Debian package gzip): installing and packaging need it,
 [ "$said" = "$want" ] || { cat "$scratch/configure.log" >&2; fail "configure said '$said', want the one line '$want'"; }
 ! grep -q -i 'warning' "$scratch/configure.log" || { cat "$scratch/configure.log" >&2; fail "configure warns"; }
 
-PATH=$hidden "$cmake" --build "$build" --parallel 2 >"$scratch/build.log" 2>&1 ||
+PATH=$hidden "$cmake" --build "$build" --parallel "$jobs" >"$scratch/build.log" 2>&1 ||
   { cat "$scratch/build.log" >&2; fail "the build without GoogleTest and gzip failed"; }
 [ ! -e "$build/tests" ] || fail "the tests were configured all the same"
 check_dialogue "$build/arrays" "$scratch"
