@@ -149,13 +149,18 @@ else()
   arrays_epoch_of("${arrays_trailer_date}" arrays_source_date)
 endif()
 # CPack reads this file before it packs, and its generators take their time
-# stamps from the environment.
-file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/CPackSourceDate.cmake @ONLY CONTENT [[
+# stamps from the environment. For the Debian package it also settles the
+# library dependencies (cmake/deb_depends.cmake).
+file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/CPackProject.cmake @ONLY CONTENT [[
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   set(ENV{SOURCE_DATE_EPOCH} @arrays_source_date@)
 endif()
+if(CPACK_GENERATOR STREQUAL "DEB")
+  set(arrays_deb_when packing)
+  include("@PROJECT_SOURCE_DIR@/cmake/deb_depends.cmake")
+endif()
 ]])
-set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/CPackSourceDate.cmake)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/CPackProject.cmake)
 
 set(CPACK_PACKAGE_NAME arrays)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -185,16 +190,12 @@ else()
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ARRAYS_PACKAGE_MAINTAINER}")
   set(CPACK_DEBIAN_PACKAGE_SECTION misc)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "luit")
-  # dpkg-shlibdeps (from dpkg-dev) derives the library dependencies from the
-  # binary; without it the package names the C and C++ runtimes it was built
-  # against on this release.
-  find_program(ARRAYS_DPKG_SHLIBDEPS dpkg-shlibdeps)
-  if(ARRAYS_DPKG_SHLIBDEPS)
-    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  else()
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libstdc++6 (>= 12), libgcc-s1")
-  endif()
+  # Its dialogue is unreadable on a UTF-8 terminal without luit.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "luit")
+  # The library dependencies are settled when packing; this says early
+  # what packing will lack.
+  set(arrays_deb_when configuring)
+  include(${PROJECT_SOURCE_DIR}/cmake/deb_depends.cmake)
 endif()
 
 include(CPack)

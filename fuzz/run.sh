@@ -8,14 +8,16 @@
 #
 # The seeds in fuzz/corpus stay as they are; what the fuzzer finds goes to
 # BUILD_DIR/corpus and is used again by the next run in the same build dir.
-# BUILD_DIR is $FUZZ_BUILD_DIR, or build-fuzz.
+# BUILD_DIR is $FUZZ_BUILD_DIR, or build-fuzz. The build runs $ARRAYS_JOBS
+# jobs at once, every processor unless set; the fuzzing itself is one
+# process unless LIBFUZZER_FLAGS say otherwise.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 shift || true
 build=${FUZZ_BUILD_DIR:-build-fuzz}
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${ARRAYS_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # A test build: warnings are errors.
 cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER="${FUZZ_CXX:-clang++}" \

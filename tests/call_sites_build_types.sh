@@ -15,12 +15,16 @@ work=$2
 shift 2
 [ $# -gt 0 ] || set -- Debug Release RelWithDebInfo MinSizeRel
 
+# Two processors, as ctest was told, or one where ARRAYS_JOBS says so.
+jobs=2
+[ "${ARRAYS_JOBS:-}" != 1 ] || jobs=1
+
 status=0
 for type in "$@"; do
   build=$work/$type
   cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE="$type" \
     -DARRAYS_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$build" --target arrays arrays_as_written -j2 >/dev/null
+  cmake --build "$build" --target arrays arrays_as_written -j"$jobs" >/dev/null
   sh "$source_dir/tests/call_sites.sh" "$build/arrays" "$build/arrays_as_written" || status=1
 done
 exit "$status"

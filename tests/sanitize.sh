@@ -15,6 +15,8 @@
 # Under a sanitizer everything runs several times slower, so every time limit
 # of the tests, ctest's and the suites' own, is ARRAYS_TEST_TIME_FACTOR times
 # its usual length (4 unless set). Warnings are errors in these builds.
+# ARRAYS_JOBS, where set, is the number of jobs for the build and for ctest
+# (default: every processor).
 #
 # Left out here: the tests that run the program under a memory limit
 # (RLIMIT_AS, RLIMIT_DATA), since AddressSanitizer cannot reserve its shadow
@@ -29,7 +31,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${1:-build-sanitize}
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${ARRAYS_JOBS:-$(nproc 2>/dev/null || echo 2)}
 time_factor=${ARRAYS_TEST_TIME_FACTOR:-4}
 exclude=${SANITIZE_EXCLUDE:-'^e2e\.FailureReport\.(StorageTheSystemRefusesIsOutOfMemory|TheSizeTestAndTheBlockRequestReportTheirOwnCalls|EveryRunUnderAMemoryLimitEndsWithItsReportOrItsNormalEnd)$|^call_sites\.build_types$|^install\.(without_gtest|deb_package|deb_reproducible)$'}
 ptrace=${SANITIZE_PTRACE:-'[Ss]trace'}

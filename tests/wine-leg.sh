@@ -19,8 +19,11 @@
 # runs 32-bit programs too). ARRAYS_WIN32_BUILD and ARRAYS_WIN64_BUILD name
 # the build directories (default build-win32 and build-win64 in the source
 # tree); WINEPREFIX the wine prefix (default: one inside the build directory
-# of the arrays.exe that runs, made on the first run, which takes a few
-# seconds).
+# of the arrays.exe that runs, made on the first run, which says so first:
+# that takes 10 to 30 s and 0.7 GB of disk under 64-bit wine alone, 1.3 GB
+# under 32-bit wine).
+#
+# The builds run ARRAYS_JOBS jobs at once, 2 unless set.
 #
 # Every time limit here is ARRAYS_TEST_TIME_FACTOR times its usual length,
 # 3 unless set: the suite's waits and the screen test's, since each start
@@ -136,8 +139,8 @@ fi
 build_exe() {
   cmake -S "$root" -B "$1" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$2" \
     -DCMAKE_BUILD_TYPE=Release -DARRAYS_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$1" --parallel 2
-  cmake --build "$1" --target arrays_as_written --parallel 2
+  cmake --build "$1" --parallel "${ARRAYS_JOBS:-2}"
+  cmake --build "$1" --target arrays_as_written --parallel "${ARRAYS_JOBS:-2}"
 }
 
 # check_exe EXE OBJDUMP FORMAT MAGIC ARCHITECTURE: the file format, optional
@@ -210,6 +213,9 @@ fi
 # nothing after it can work.
 warm=$build/warm-up
 printf '3\n1\n5\n1\n3\n2\n\n' >"$warm.in"
+# Wine makes its prefix at the first start in it, silently: say so first.
+[ -f "$WINEPREFIX/system.reg" ] ||
+  echo "wine-leg: first start in $WINEPREFIX: wine makes its prefix there, which takes 10 to 30 s and 0.7 to 1.3 GB of disk"
 warm_status=0
 "$loader" "$exe" <"$warm.in" >"$warm.out" 2>"$warm.err" || warm_status=$?
 if [ "$warm_status" != 0 ] || [ ! -s "$warm.out" ]; then

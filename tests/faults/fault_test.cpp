@@ -36,6 +36,8 @@ namespace {
 
 std::string program_path;
 std::string shim_path;
+// The folder the program's debug information names its sources relative to.
+std::string source_dir;
 
 constexpr std::size_t kBlock = 128;  // the program's stream buffer size
 
@@ -219,8 +221,8 @@ class FaultTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    ASSERT_FALSE(program_path.empty() || shim_path.empty())
-        << "usage: arrays_faults PROGRAM SHIM";
+    ASSERT_FALSE(program_path.empty() || shim_path.empty() || source_dir.empty())
+        << "usage: arrays_faults PROGRAM SHIM SOURCE_DIR";
   }
 
   // Runs the program on `input`, a regular file, with the shim and the given
@@ -619,11 +621,12 @@ std::vector<std::string> CallsAt(const std::string& program,
   return calls;
 }
 
-// The text of source line "file:line".
+// The text of source line "file:line"; a relative file name is one in the
+// source directory.
 std::string SourceLine(const std::string& where) {
   const std::size_t colon = where.rfind(':');
   if (colon == std::string::npos) return "";
-  std::ifstream file(where.substr(0, colon));
+  std::ifstream file(std::filesystem::path(source_dir) / where.substr(0, colon));
   const long number = std::atol(where.c_str() + colon + 1);
   std::string line;
   for (long n = 0; n < number && std::getline(file, line); ++n) {
@@ -717,9 +720,10 @@ TEST_F(FaultTest, EachOperationCallReportsOneAddress) {
 int main(int argc, char** argv) {
   support::PrepareToStartChildren();
   ::testing::InitGoogleTest(&argc, argv);
-  if (argc >= 3) {
+  if (argc >= 4) {
     program_path = argv[1];
     shim_path = argv[2];
+    source_dir = argv[3];
   }
   return RUN_ALL_TESTS();
 }

@@ -1,5 +1,7 @@
 #!/bin/sh
-# CPack builds the Debian package; lintian finds nothing in it; installed by
+# CPack builds the Debian package, with its library dependencies from
+# dpkg-shlibdeps or, where packing finds it missing, a fixed list and a line
+# that says so; lintian finds nothing in it; installed by
 # dpkg into a scratch root it holds the program, the manual page that man
 # finds by name, the copyright file with the licence and the changelog, and
 # the program runs.
@@ -7,7 +9,8 @@
 set -eu
 cpack=$1 config_file=$2 config=$3 page=$4 license=$5 scratch=$6
 . "$(dirname "$0")/dialogue.sh"
-need dpkg dpkg-deb lintian man gzip
+. "$(dirname "$0")/hide_tools.sh"
+need dpkg dpkg-deb lintian man gzip file dpkg-shlibdeps
 
 rm -rf "$scratch" && mkdir -p "$scratch/out"
 # -B keeps the package and CPack's staging inside the scratch directory, so
@@ -32,6 +35,32 @@ case $(field Depends) in
   *libc6*) ;;
   *) fail "Depends does not name libc6: '$(field Depends)'" ;;
 esac
+
+# Recommended, since the dialogue cannot be read on a UTF-8 terminal without
+# it (the luit that converts code page 866).
+[ "$(field Recommends)" = luit ] || fail "Recommends is '$(field Recommends)', want luit"
+
+# The library dependencies come from dpkg-shlibdeps, found when packing.
+# Where it or file, which CPack needs to run it, is missing, packing says so
+# in one line and the package names a fixed list instead.
+fixed='libc6 (>= 2.34), libstdc++6 (>= 12), libgcc-s1'
+! grep -q 'Packing without' "$scratch/cpack.log" || fail "cpack: $(grep 'Packing without' "$scratch/cpack.log")"
+[ "$(field Depends)" != "$fixed" ] || fail "Depends is the fixed list, with dpkg-shlibdeps and file installed"
+for case in 'dpkg-shlibdeps file|dpkg-shlibdeps (Debian package dpkg-dev) and file (Debian package file)' \
+  'file|file (Debian package file)' 'dpkg-shlibdeps|dpkg-shlibdeps (Debian package dpkg-dev)'; do
+  tools=${case%%|*} named=${case#*|}
+  dir=$scratch/without-$(echo "$tools" | tr ' ' -)
+  # shellcheck disable=SC2086 # one word a tool
+  path_without "$dir/bin" $tools
+  PATH=$dir/bin "$cpack" --config "$config_file" -C "$config" -G DEB -B "$dir/out" \
+    -D CMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF >"$dir/cpack.log" 2>&1 ||
+    { cat "$dir/cpack.log" >&2; fail "cpack without $tools failed"; }
+  said=$(grep -E 'dpkg-dev|package file|fixed list|not found' "$dir/cpack.log" || :)
+  want="-- Packing without $named: the .deb depends on the fixed list $fixed"
+  [ "$said" = "$want" ] || { cat "$dir/cpack.log" >&2; fail "cpack without $tools said '$said', want the one line '$want'"; }
+  got=$(dpkg-deb --field "$dir"/out/*.deb Depends)
+  [ "$got" = "$fixed" ] || fail "without $tools, Depends is '$got', want '$fixed'"
+done
 
 # Exactly these files: a stray test binary or library would show here.
 dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $NF }' | LC_ALL=C sort >"$scratch/contents"

@@ -6,26 +6,21 @@
 # for (ARRAYS_BUILD_TESTS=ON, as tests/check does) configuring fails instead.
 # CMAKE_DISABLE_FIND_PACKAGE_GTest makes CMake behave as if GoogleTest were
 # not installed. gzip is hidden: PATH becomes a folder of links to every
-# program on PATH but gzip, and CMake looks for programs on PATH alone.
+# program on PATH but gzip, and CMake looks for programs on PATH alone
+# (hide_tools.sh).
 # Usage: without_gtest.sh CMAKE GENERATOR CXX_COMPILER SOURCE_DIR SCRATCH_DIR
 set -eu
 cmake=$1 generator=$2 cxx=$3 source=$4 scratch=$5
 . "$(dirname "$0")/dialogue.sh"
+. "$(dirname "$0")/hide_tools.sh"
 
-rm -rf "$scratch" && mkdir -p "$scratch/bin"
+# Two processors, as ctest was told, or one where ARRAYS_JOBS says so.
+jobs=2
+[ "${ARRAYS_JOBS:-}" != 1 ] || jobs=1
+
+rm -rf "$scratch" && mkdir -p "$scratch"
 hidden=$scratch/bin
-saved_ifs=$IFS
-IFS=:
-for dir in $PATH; do
-  for tool in "$dir"/*; do
-    name=${tool##*/}
-    if [ "$name" != gzip ] && [ -x "$tool" ] && [ ! -e "$hidden/$name" ]; then
-      ln -s "$tool" "$hidden/$name"
-    fi
-  done
-done
-IFS=$saved_ifs
-! PATH=$hidden command -v gzip >/dev/null || fail "gzip is still on PATH"
+path_without "$hidden" gzip
 
 configure() {
   PATH=$hidden "$cmake" -G "$generator" -DCMAKE_CXX_COMPILER="$cxx" \
@@ -45,7 +40,7 @@ want='-- gzip not found (Debian package gzip): installing and packaging need it,
 [ "$said" = "$want" ] || { cat "$scratch/configure.log" >&2; fail "configure said '$said', want the one line '$want'"; }
 ! grep -q -i 'warning' "$scratch/configure.log" || { cat "$scratch/configure.log" >&2; fail "configure warns"; }
 
-PATH=$hidden "$cmake" --build "$build" --parallel 2 >"$scratch/build.log" 2>&1 ||
+PATH=$hidden "$cmake" --build "$build" --parallel "$jobs" >"$scratch/build.log" 2>&1 ||
   { cat "$scratch/build.log" >&2; fail "the build without GoogleTest and gzip failed"; }
 [ ! -e "$build/tests" ] || fail "the tests were configured all the same"
 check_dialogue "$build/arrays" "$scratch"
