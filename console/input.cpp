@@ -93,7 +93,7 @@ std::int32_t ReadToken() noexcept {
   // (a blank, the end-of-file mark among them, ends the token and stays in
   // the input), and across a refill with a take. The byte after a full
   // token stays in the input too.
-  unsigned char token[kMaxTokenSize + 1 + kDecimalLookAhead] = {};
+  unsigned char token[kMaxTokenSize];
   token[0] = static_cast<unsigned char>(byte);
   std::size_t size = 1;
   while (size < kMaxTokenSize) {
@@ -112,26 +112,9 @@ std::int32_t ReadToken() noexcept {
     }
     token[size++] = static_cast<unsigned char>(byte);
   }
-  // A blank after the token lets the common decimal one be read in words.
-  token[size] = ' ';
-  std::size_t decimal_size = 0;
-  if (const auto value = ConvertDecimalAhead(token, token + size + 1, decimal_size)) {
-    return *value;
-  }
   if (const auto value = ConvertToken(token, size)) return *value;
   RecordOwnCode(kInvalidNumber);
   return 0;
-}
-
-// The rest of ReadNumber, where the fast way does not serve: called last,
-// so that the fast way keeps nothing across a call.
-[[gnu::noinline]] std::int32_t SkipLineAfter(std::int32_t value) noexcept {
-  SkipLine();
-  return value;
-}
-
-[[gnu::noinline]] std::int32_t ReadNumberByBytes() noexcept {
-  return SkipLineAfter(ReadToken());
 }
 
 }  // namespace
@@ -145,12 +128,17 @@ std::int32_t ReadNumber() noexcept {
     if (const auto value = ConvertDecimalAhead(input.buffer + input.next,
                                                input.buffer + input.filled, size)) {
       input.next += size;
-      if (input.buffer[input.next] != kLF) return SkipLineAfter(*value);
-      ++input.next;
+      if (input.buffer[input.next] == kLF) {
+        ++input.next;
+      } else {
+        SkipLine();
+      }
       return *value;
     }
   }
-  return ReadNumberByBytes();
+  const std::int32_t value = ReadToken();
+  SkipLine();
+  return value;
 }
 
 void SkipLine() noexcept {

@@ -28,28 +28,19 @@ bool IsOpen(int fd) noexcept { return fcntl(fd, F_GETFD) != -1; }
 
 // Every byte goes out: an interrupted call is repeated, a short one continued.
 // A call that moves nothing without an error would be repeated for ever.
-// `written` is what the first call gave.
-std::int32_t FinishWrite(int fd, const unsigned char* next, std::size_t size,
-                         ssize_t written) noexcept {
-  for (;;) {
-    if (written < 0) {
-      if (errno != EINTR) return errno;
-    } else if (written == 0) {
-      return kNothingWritten;
-    } else {
-      next += written;
-      size -= static_cast<std::size_t>(written);
-      if (size == 0) return 0;
-    }
-    written = write(fd, next, size);
-  }
-}
-
-// Mostly one call takes every byte.
 std::int32_t WriteAll(int fd, const void* bytes, std::size_t size) noexcept {
-  const ssize_t written = write(fd, bytes, size);
-  if (written == static_cast<ssize_t>(size)) [[likely]] return 0;
-  return FinishWrite(fd, static_cast<const unsigned char*>(bytes), size, written);
+  const auto* next = static_cast<const unsigned char*>(bytes);
+  while (size > 0) {
+    const ssize_t written = write(fd, next, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (written == 0) return kNothingWritten;
+    next += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return 0;
 }
 
 const char* FileName(const char* path) noexcept {
