@@ -89,21 +89,12 @@ std::int32_t ReadToken() noexcept {
   while (byte != kEndOfInput && IsBlank(byte)) byte = TakeByte();
   if (byte == kEndOfInput) return 0;
 
-  // The token's bytes, taken straight from the buffer while it holds them
-  // (a blank, the end-of-file mark among them, ends the token and stays in
-  // the input), and across a refill with a take. The byte after a full
-  // token stays in the input too.
+  // A blank, the end-of-file mark among them, ends the token and stays in
+  // the input; so does the byte after a full token.
   unsigned char token[kMaxTokenSize];
   token[0] = static_cast<unsigned char>(byte);
   std::size_t size = 1;
   while (size < kMaxTokenSize) {
-    std::size_t next = input.next;
-    while (next < input.filled && size < kMaxTokenSize &&
-           !IsBlank(input.buffer[next])) {
-      token[size++] = input.buffer[next++];
-    }
-    input.next = next;
-    if (next < input.filled || size == kMaxTokenSize) break;
     byte = TakeByte();
     if (byte == kEndOfInput) break;
     if (IsBlank(byte)) {

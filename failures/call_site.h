@@ -6,9 +6,10 @@
 /// call instruction of the program, and two calls of the source never one:
 ///
 ///  - ARRAYS_SINGLE_COPY marks a function that reads its own return point
-///    (the five console operations and WriteLabelledEach, the array's size
-///    test and its block request). It is never inlined, cloned or merged with a look-alike, so
-///    it runs in a frame of its own and every call of it is a real call.
+///    (the five console operations, WriteLabelledEach and WriteHeldOutput,
+///    the array's size test and its block request). It is never inlined,
+///    cloned or merged with a look-alike, so it runs in a frame of its own
+///    and every call of it is a real call.
 ///  - ARRAYS_RETURN_POINT(), used in a function so marked, is the return point
 ///    of the call that is running it.
 ///
