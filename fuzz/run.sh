@@ -11,6 +11,8 @@
 # BUILD_DIR is $FUZZ_BUILD_DIR, or build-fuzz.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tests/lib.sh
+need "${FUZZ_CXX:-clang++}" cmake
 
 seconds=${1:-60}
 shift || true
@@ -40,6 +42,5 @@ if [ "$status" -eq 0 ]; then
   tail -n 15 "$log"
 else
   tail -n 80 "$log"
-  echo "fuzzing failed (status $status); the whole log is $log" >&2
 fi
-exit "$status"
+expect_status 0 "$status" "the fuzzer (the whole log is $log)"

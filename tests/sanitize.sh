@@ -27,6 +27,7 @@
 # second pass without leak detection, which cannot work under ptrace.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tests/lib.sh
 
 build=${1:-build-sanitize}
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -57,11 +58,10 @@ ASAN_OPTIONS="$asan:detect_leaks=0" \
     -E "$exclude" -R "$ptrace" --no-tests=error || status=$?
 
 if compgen -G "$logs/*" >/dev/null; then
-  echo "sanitizer reports:" >&2
   for log in "$logs"/*; do
     echo "--- $log" >&2
     cat "$log" >&2
   done
-  status=1
+  fail "sanitizer reports (above)"
 fi
-exit "$status"
+expect_status 0 "$status" "ctest under the sanitizers"
