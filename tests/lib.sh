@@ -11,7 +11,9 @@
 #       counts as a skip, unless the script has set another. A leg of
 #       tests/check sets 0, and then the reason also goes, as a line
 #       "skipped: REASON", to the file ARRAYS_LEG_NOTES names, for the
-#       summary.
+#       summary. A test that ctest runs adds a line to the file ARRAYS_SKIPS
+#       names, as the C++ suites do for each skipped case (RecordSkipsFor in
+#       tests/support/expect.h).
 #   need TOOL...
 #       skip_or_fail unless every TOOL is on PATH.
 #   same_bytes WANT GOT WHAT
@@ -36,6 +38,9 @@ skip_or_fail() {
     exit 1
   fi
   echo "SKIP: $*"
+  if [ -n "${ARRAYS_SKIPS:-}" ] && [ "${skip_status:-77}" != 0 ]; then
+    echo "shell ${0##*/}: this machine lacks it: $*" >>"$ARRAYS_SKIPS"
+  fi
   if [ "${skip_status:-77}" = 0 ] && [ -n "${ARRAYS_LEG_NOTES:-}" ]; then
     echo "skipped: $*" >>"$ARRAYS_LEG_NOTES"
   fi

@@ -43,6 +43,12 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARRAYS_BUILD_TESTS=ON
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=$sanitizers"
 cmake --build "$build" -j"$jobs"
 
+# The summary of tests/check names what was left out here.
+if [ -n "${ARRAYS_LEG_NOTES:-}" ]; then
+  left_out=$(ctest --test-dir "$build" -N -R "$exclude" | sed -n 's/^ *Test *#[0-9]*: //p')
+  echo "left out here, run in the plain build:" $left_out >>"$ARRAYS_LEG_NOTES"
+fi
+
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 

@@ -723,6 +723,7 @@ TEST_F(FaultTest, EachOperationCallReportsOneAddress) {
 int main(int argc, char** argv) {
   support::PrepareToStartChildren();
   ::testing::InitGoogleTest(&argc, argv);
+  support::RecordSkipsFor("faults");
   if (argc >= 3) {
     program_path = argv[1];
     shim_path = argv[2];
