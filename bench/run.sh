@@ -32,7 +32,18 @@
 # come from the clock). Peak memory (from GNU time) is shown for real runs;
 # the limit column is 4 x n bytes + 4 MiB.
 #
-# Needs: g++ cmake make python3 time (and util-linux's taskset for --cpus).
+# Instructions an element: each build runs each input once more under
+# valgrind's callgrind, on one processor (where a program would start a
+# thread on two, that thread's work counts too), standard output a regular
+# file (a character device such as /dev/null would make it a console), with
+# real requests; the total of instructions callgrind counts (Ir: the
+# program's, its libraries' and the loader's, not the kernel's) over n.
+# Exact where timings on a shared machine are not, and the same on every
+# row of that size, input and build. At 10^7 elements a run takes a minute
+# or two; BENCH_INSTRUCTIONS=0 leaves it out. BENCH_JOBS is the number of
+# compile jobs of a build (default: nproc).
+#
+# Needs: g++ cmake make python3 time valgrind, and util-linux's taskset.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 sizes=1000000,10000000
@@ -52,6 +63,11 @@ while [ $# -gt 0 ]; do
   esac
 done
 runs=${BENCH_RUNS:-3}
+count_instructions=${BENCH_INSTRUCTIONS:-1}
+if [ "$count_instructions" != 0 ] && ! command -v valgrind >/dev/null; then
+  echo "bench: valgrind is not installed (Debian package valgrind); BENCH_INSTRUCTIONS=0 runs without the instruction counts" >&2
+  exit 2
+fi
 work=${BENCH_BUILD:-$root/build-bench}
 mkdir -p "$work"
 
@@ -101,7 +117,7 @@ build() {
   esac
   cmake -S "$source" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DARRAYS_BUILD_TESTS=OFF \
     "${args[@]}" >/dev/null
-  cmake --build "$dir" -j"$(nproc)" --target arrays >/dev/null
+  cmake --build "$dir" -j"${BENCH_JOBS:-$(nproc)}" --target arrays >/dev/null
   echo "$dir/arrays"
 }
 
@@ -129,6 +145,26 @@ written() {  # written COST OUTPUT
   if [ "$1" = real ]; then "$tools/checksum" "$2"; else cut -d' ' -f1-3 "$scratch/report"; fi
 }
 
+# instructions PROGRAM INPUT N EXPECTED MODE: the instructions an element of
+# one run under callgrind, stdout a regular file; "-" with BENCH_INSTRUCTIONS=0.
+instructions() {
+  [ "$count_instructions" != 0 ] || { echo -; return; }
+  local out=$scratch/callgrind.out total got
+  taskset -c 0 valgrind --tool=callgrind --callgrind-out-file="$out" "$1" <"$2" \
+    >"$scratch/counted.out" 2>"$scratch/valgrind.log" ||
+    { cat "$scratch/valgrind.log" >&2; echo "bench: $1 failed under valgrind" >&2; exit 1; }
+  got=$("$tools/checksum" "$scratch/counted.out")
+  if { [ "$5" = typed ] && [ "$got" != "$4" ]; } ||
+     [ "$(cut -d' ' -f2 <<<"$got")" != "$(cut -d' ' -f2 <<<"$4")" ]; then
+    echo "bench: $1 wrote '$got' under valgrind, a plain run '$4'" >&2
+    exit 1
+  fi
+  total=$(sed -n 's/^totals: *\([0-9]*\).*/\1/p' "$out")
+  [ -n "$total" ] || { echo "bench: no totals line in callgrind's output" >&2; exit 1; }
+  rm -f "$out" "$scratch/counted.out"
+  awk -v t="$total" -v n="$3" 'BEGIN { printf "%.0f\n", t / n }'
+}
+
 make_input() {  # make_input MODE N PATH
   python3 - "$2" "$1" "$3" <<'PY'
 import random, sys
@@ -154,13 +190,13 @@ for v in "${variant_list[@]}"; do program[$v]=$(build "$v"); done
 
 echo "machine: $(nproc) processors, $(uname -m), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(date -u +%Y-%m-%d)"
 echo
-printf '| n | input | request ns | CPUs | build | program s | floor s | ratio | median ratio | median CPU s | own ns/el | peak MiB | limit MiB |\n'
-printf '|---:|---|---:|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|\n'
+printf '| n | input | request ns | CPUs | build | program s | floor s | ratio | median ratio | median CPU s | own ns/el | instructions/el | peak MiB | limit MiB |\n'
+printf '|---:|---|---:|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n'
 for n in "${size_list[@]}"; do
   for mode in "${input_list[@]}"; do
     input="$scratch/$mode-$n.in"
     make_input "$mode" "$n" "$input"
-    declare -A expected=() bytes=()
+    declare -A expected=() bytes=() per_element=()
     for v in "${variant_list[@]}"; do
       # A plain run: what every timed run must write, and how many bytes the
       # floor must write.
@@ -168,6 +204,7 @@ for n in "${size_list[@]}"; do
       expected[$v]=$("$tools/checksum" "$scratch/plain.out")
       bytes[$v]=${expected[$v]%% *}
       rm -f "$scratch/plain.out"
+      per_element[$v]=$(instructions "${program[$v]}" "$input" "$n" "${expected[$v]}" "$mode")
     done
     for cost in "${cost_list[@]}"; do
       # Every build on every processor count runs once in each round, beside
@@ -198,7 +235,7 @@ for n in "${size_list[@]}"; do
           key="$v|$cpu"
           awk -v n="$n" -v m="$mode" -v c="$cost" -v cpu="$cpu" -v v="$v" \
               -v ps="${prog_times[$key]}" -v fs="${floor_times[$key]}" -v k="${peaks[$key]}" \
-              -v cs="${prog_cpus[$key]}" 'BEGIN {
+              -v cs="${prog_cpus[$key]}" -v ir="${per_element[$v]}" 'BEGIN {
             runs = split(ps, p, " "); split(fs, f, " ")
             best_p = p[1]; best_f = f[1]
             for (i = 1; i <= runs; ++i) {
@@ -223,9 +260,9 @@ for n in "${size_list[@]}"; do
             }
             cpu_median = (runs % 2) ? t[(runs + 1) / 2] : (t[runs / 2] + t[runs / 2 + 1]) / 2
             peak = (c == "real") ? sprintf("%.1f", k / 1024) : "-"
-            printf "| %d | %s | %s | %s | %s | %.2f | %.2f | %.3f | %.3f | %.3f | %.0f | %s | %.1f |\n",
+            printf "| %d | %s | %s | %s | %s | %.2f | %.2f | %.3f | %.3f | %.3f | %.0f | %s | %s | %.1f |\n",
               n, m, c, cpu, v, best_p, best_f, (best_f > 0 ? best_p / best_f : 0), median,
-              cpu_median, (best_p - best_f) / n * 1e9, peak, (4 * n + 4 * 1048576) / 1048576 }'
+              cpu_median, (best_p - best_f) / n * 1e9, ir, peak, (4 * n + 4 * 1048576) / 1048576 }'
         done
       done
     done

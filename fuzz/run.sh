@@ -13,6 +13,8 @@
 # process unless LIBFUZZER_FLAGS say otherwise.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tests/lib.sh
+need "${FUZZ_CXX:-clang++}" cmake
 
 seconds=${1:-60}
 shift || true
@@ -42,6 +44,5 @@ if [ "$status" -eq 0 ]; then
   tail -n 15 "$log"
 else
   tail -n 80 "$log"
-  echo "fuzzing failed (status $status); the whole log is $log" >&2
 fi
-exit "$status"
+expect_status 0 "$status" "the fuzzer (the whole log is $log)"

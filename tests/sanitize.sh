@@ -29,6 +29,7 @@
 # second pass without leak detection, which cannot work under ptrace.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tests/lib.sh
 
 build=${1:-build-sanitize}
 jobs=${ARRAYS_JOBS:-$(nproc 2>/dev/null || echo 2)}
@@ -43,6 +44,12 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARRAYS_BUILD_TESTS=ON
   -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=$sanitizers"
 cmake --build "$build" -j"$jobs"
+
+# The summary of tests/check names what was left out here.
+if [ -n "${ARRAYS_LEG_NOTES:-}" ]; then
+  left_out=$(ctest --test-dir "$build" -N -R "$exclude" | sed -n 's/^ *Test *#[0-9]*: //p')
+  echo "left out here, run in the plain build:" $left_out >>"$ARRAYS_LEG_NOTES"
+fi
 
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
@@ -59,11 +66,10 @@ ASAN_OPTIONS="$asan:detect_leaks=0" \
     -E "$exclude" -R "$ptrace" --no-tests=error || status=$?
 
 if compgen -G "$logs/*" >/dev/null; then
-  echo "sanitizer reports:" >&2
   for log in "$logs"/*; do
     echo "--- $log" >&2
     cat "$log" >&2
   done
-  status=1
+  fail "sanitizer reports (above)"
 fi
-exit "$status"
+expect_status 0 "$status" "ctest under the sanitizers"

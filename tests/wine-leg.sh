@@ -63,13 +63,10 @@ note() {
   echo "wine-leg: $*"
   [ -z "${ARRAYS_LEG_NOTES:-}" ] || echo "$*" >>"$ARRAYS_LEG_NOTES"
 }
-fail() {
-  echo "Windows leg FAILED: $*" >&2
-  exit 1
-}
+. "$root/tests/lib.sh"
+fail_prefix="Windows leg FAILED"
 # A leg that cannot run here ends with status 0; tests/check reads the note.
 skip_status=0
-. "$root/tests/skip_or_fail.sh"
 skip_for_missing() { skip_or_fail "Windows leg: not installed:$*"; }
 
 # Wine's loaders are not all on PATH: Debian's wine32 and wine64 put them in

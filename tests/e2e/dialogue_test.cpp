@@ -254,11 +254,13 @@ TEST_F(WholeDialogue, LargeTypedRun) {
 // are the start's and the prompts', shows that the start fits.
 TEST_F(WholeDialogue, ALargeTypedRunFitsInA16KiBStack) {
   if (!profile().stack_limit_applies) {
-    GTEST_SKIP() << "a stack limit does not reach the program here";
+    SKIP_NOT_APPLICABLE("--profile=" << profile().name << ": a stack limit does not "
+                        "reach the program");
   }
   const std::string program = ReadWholeFile(ProgramFile());
   if (program.find("__asan_init") != std::string::npos) {
-    GTEST_SKIP() << "a sanitizer's runtime needs more stack than the program";
+    SKIP_NOT_APPLICABLE("a build with a sanitizer's runtime needs more stack than the "
+                        "program");
   }
   REQUIRE_FACILITY(support::Facility::kFixedStack);
   std::mt19937 random(20240602);

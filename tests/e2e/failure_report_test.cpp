@@ -83,10 +83,12 @@ TEST_F(FailureReport, StorageTheSystemRefusesIsOutOfMemory) {
     options.limits = {{RLIMIT_DATA, rlim_t{1} << 30}};
   } else {
     if (!profile().memory_limits_apply) {
-      GTEST_SKIP() << "an address-space limit does not reach the program here";
+      SKIP_NOT_APPLICABLE("--profile=" << profile().name << ": an address-space limit "
+                          "does not reach the program");
     }
     if (BuiltWithAddressSanitizer(ProgramFile())) {
-      GTEST_SKIP() << "AddressSanitizer cannot start under an address-space limit";
+      SKIP_NOT_APPLICABLE("a build with AddressSanitizer cannot start under an "
+                          "address-space limit");
     }
     // 100,000,000 elements need 400 MB; the limit leaves room to start.
     options.input = "100000000\n1\n";
@@ -201,10 +203,11 @@ TEST_F(FailureReport, TheSizeTestAndTheBlockRequestReportTheirOwnCalls) {
 // loader's message, and counts as not started.
 TEST_F(FailureReport, EveryRunUnderAMemoryLimitEndsWithItsReportOrItsNormalEnd) {
   if (!profile().memory_limits_apply) {
-    GTEST_SKIP() << "memory limits do not reach the program here";
+    SKIP_NOT_APPLICABLE("--profile=" << profile().name << ": memory limits do not reach "
+                        "the program");
   }
   if (BuiltWithAddressSanitizer(ProgramFile())) {
-    GTEST_SKIP() << "AddressSanitizer cannot start under a memory limit";
+    SKIP_NOT_APPLICABLE("a build with AddressSanitizer cannot start under a memory limit");
   }
   const std::string worked = kWorked.Input();
   const std::string worked_out = Worked().bytes();
@@ -314,8 +317,9 @@ void ExpectStreamFailures(const std::vector<StreamFailure>& cases) {
 
 TEST_F(FailureReport, ClosedStandardStreams) {
   if (!profile().standard_fds_can_be_closed) {
-    GTEST_SKIP() << "the program cannot be started with fd 0 or fd 1 closed "
-                    "here: the loader puts descriptors of its own there";
+    SKIP_NOT_APPLICABLE("--profile=" << profile().name << ": the program cannot be "
+                        "started with fd 0 or fd 1 closed: the loader puts descriptors "
+                        "of its own there");
   }
   ExpectStreamFailures({
       {"stdout closed",
@@ -428,10 +432,11 @@ TEST_F(FailureReport, ReportNamesTheModule) {
 // name the program was started by, a link's own name.
 TEST_F(FailureReport, WithoutProcTheReportNamesTheFileAsStarted) {
   if (!profile().can_run_without_proc) {
-    GTEST_SKIP() << "the loader itself needs /proc here";
+    SKIP_NOT_APPLICABLE("--profile=" << profile().name << ": the loader itself needs "
+                        "/proc");
   }
   if (BuiltWithAddressSanitizer(ProgramFile())) {
-    GTEST_SKIP() << "AddressSanitizer cannot start without /proc";
+    SKIP_NOT_APPLICABLE("a build with AddressSanitizer cannot start without /proc");
   }
   REQUIRE_FACILITY(support::Facility::kHiddenProc);
   const std::string base = std::filesystem::path(ProgramFile()).filename().string();
@@ -451,7 +456,8 @@ TEST_F(FailureReport, WithoutProcTheReportNamesTheFileAsStarted) {
 
 TEST_F(FailureReport, InterruptKeysEndTheRunWithoutReport) {
   if (!profile().interrupt_is_a_signal) {
-    GTEST_SKIP() << "interrupts do not arrive as signals here";
+    SKIP_NOT_APPLICABLE("--profile=" << profile().name << ": interrupts do not arrive as "
+                        "signals");
   }
   REQUIRE_FACILITY(support::Facility::kSyscallOfChild);
   for (const int number : {SIGINT, SIGQUIT}) {

@@ -12,6 +12,7 @@
 
 #include "profile.h"
 #include "tests/support/child.h"
+#include "tests/support/expect.h"
 
 int main(int argc, char** argv) {
   support::PrepareToStartChildren();
@@ -40,5 +41,6 @@ int main(int argc, char** argv) {
                  static_cast<int>(profile_name.size()), profile_name.data());
     return 2;
   }
+  support::RecordSkipsFor("e2e");
   return RUN_ALL_TESTS();
 }

@@ -21,8 +21,9 @@ class Streams : public ProgramTest {};
 
 TEST_F(Streams, TerminalShowsEachPromptBeforeItsInput) {
   if (!profile().pty_bytes_exact) {
-    GTEST_SKIP() << "on a terminal the loader's console layer, not the program, "
-                    "writes to it; StreamsTraced checks the console rule on /dev/null";
+    SKIP_NOT_APPLICABLE("--profile=" << profile().name << ": on a terminal the loader's "
+                        "console layer, not the program, writes to it; StreamsTraced "
+                        "checks the console rule on /dev/null");
   }
   const Dialogue whole = Worked();
   // What the terminal shows by the time the program waits for each answer.
@@ -263,8 +264,9 @@ TEST_F(StreamsTraced, WriteRequestsSeenByStrace) {
 
 TEST_F(StreamsTraced, TerminalGetsOneRequestPerOperation) {
   if (!profile().pty_bytes_exact) {
-    GTEST_SKIP() << "on a terminal the loader's console layer, not the program, "
-                    "writes to it; the /dev/null case checks the same rule";
+    SKIP_NOT_APPLICABLE("--profile=" << profile().name << ": on a terminal the loader's "
+                        "console layer, not the program, writes to it; the /dev/null "
+                        "case checks the same rule");
   }
   REQUIRE_FACILITY(support::Facility::kPseudoTerminal);
   Check({"terminal", Stdout::kPty, CompletedInput(), OnePerOperation(), true});
@@ -275,7 +277,8 @@ TEST_F(StreamsTraced, TerminalGetsOneRequestPerOperation) {
 // never waits on or wakes another.
 TEST_F(StreamsTraced, OneThreadSeenByStrace) {
   if (!profile().process_is_the_program) {
-    GTEST_SKIP() << "the loader runs threads of its own in the program's process";
+    SKIP_NOT_APPLICABLE("--profile=" << profile().name << ": the loader runs threads of "
+                        "its own in the program's process");
   }
   TempDir dir;
   const std::string trace_file = dir.path() + "/trace";

@@ -38,6 +38,9 @@ std::string program_path;
 std::string shim_path;
 // The folder the program's debug information names its sources relative to.
 std::string source_dir;
+// The program with a line table: the program itself, or a copy of it built
+// with -g (tests/faults/CMakeLists.txt).
+std::string lines_path;
 
 constexpr std::size_t kBlock = 128;  // the program's stream buffer size
 
@@ -221,8 +224,9 @@ class FaultTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    ASSERT_FALSE(program_path.empty() || shim_path.empty() || source_dir.empty())
-        << "usage: arrays_faults PROGRAM SHIM SOURCE_DIR";
+    ASSERT_FALSE(program_path.empty() || shim_path.empty() || source_dir.empty() ||
+                 lines_path.empty())
+        << "usage: arrays_faults PROGRAM SHIM SOURCE_DIR PROGRAM_WITH_LINE_TABLE";
   }
 
   // Runs the program on `input`, a regular file, with the shim and the given
@@ -592,6 +596,21 @@ std::uint64_t ImageStart(const std::string& program) {
   return 0;
 }
 
+// The address and the bytes of a program file's .text section.
+std::string TextSection(const std::string& program, const support::TempDir& dir) {
+  std::istringstream lines(OutputOf({"readelf", "-SW", program}));
+  std::string line, address;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line.substr(line.find(']') + 1));
+    std::string name, type;
+    if (words >> name >> type >> address && name == ".text") break;
+    address.clear();
+  }
+  const std::string bytes = dir.path() + "/text";
+  support::Run({.command = {"objcopy", "-O", "binary", "--only-section=.text", program, bytes}});
+  return address + ":" + support::ReadWholeFile(bytes);
+}
+
 // The source line of each call whose return point is one of `addresses` (so
 // the call instruction ends just before it), as "file:line", by the build's
 // own line table; the innermost line, where calls were inlined. One run of
@@ -682,11 +701,21 @@ TEST_F(FaultTest, EachOperationCallReportsOneAddress) {
     }
   }
 
-  // Map each address back to its call in the source.
+  // Map each address back to its call in the source, by the line table of
+  // the program or of its copy with -g, whose instructions must then be the
+  // program's, at the same addresses.
+  if (lines_path != program_path) {
+    const support::TempDir dir;
+    const std::string text = TextSection(program_path, dir);
+    ASSERT_GT(text.size(), 1000u) << "no .text section read from " << program_path;
+    ASSERT_TRUE(text == TextSection(lines_path, dir))
+        << lines_path << ", built with -g for its line table, has other instructions than "
+        << program_path;
+  }
   const std::uint64_t start = ImageStart(program_path);
   std::vector<std::uint64_t> in_image;
   for (const auto& [address, kind] : addresses) in_image.push_back(start + address);
-  const std::vector<std::string> calls = CallsAt(program_path, in_image);
+  const std::vector<std::string> calls = CallsAt(lines_path, in_image);
   ASSERT_EQ(calls.size(), addresses.size()) << "addr2line answered otherwise";
   std::map<std::string, std::set<std::uint32_t>> by_call;
   auto call = calls.begin();
@@ -694,7 +723,7 @@ TEST_F(FaultTest, EachOperationCallReportsOneAddress) {
     const std::string& where = *call++;
     SCOPED_TRACE(where);
     ASSERT_NE(where.find(".cpp:"), std::string::npos)
-        << "no line for address " << address << ": built without -g?";
+        << "no line for address " << address << " in " << lines_path;
     const std::string line = SourceLine(where);
     const bool read_call = line.find("ReadInteger(") != std::string::npos ||
                            line.find("WaitForEnter(") != std::string::npos;
@@ -720,10 +749,12 @@ TEST_F(FaultTest, EachOperationCallReportsOneAddress) {
 int main(int argc, char** argv) {
   support::PrepareToStartChildren();
   ::testing::InitGoogleTest(&argc, argv);
-  if (argc >= 4) {
+  support::RecordSkipsFor("faults");
+  if (argc >= 5) {
     program_path = argv[1];
     shim_path = argv[2];
     source_dir = argv[3];
+    lines_path = argv[4];
   }
   return RUN_ALL_TESTS();
 }

@@ -66,7 +66,7 @@ done
 dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $NF }' | LC_ALL=C sort >"$scratch/contents"
 printf '%s\n' ./usr/bin/arrays ./usr/share/doc/arrays/changelog.gz \
   ./usr/share/doc/arrays/copyright ./usr/share/man/man1/arrays.1.gz | LC_ALL=C sort >"$scratch/want"
-diff -u "$scratch/want" "$scratch/contents" >&2 || fail "the package holds other files than these"
+same_bytes "$scratch/want" "$scratch/contents" "the package holds other files than these"
 
 # Every tag lintian has, pedantic and experimental ones included, fails the
 # test, but one: hardening-no-fortify-functions. lintian gives it to any
@@ -78,7 +78,8 @@ diff -u "$scratch/want" "$scratch/contents" >&2 || fail "the package holds other
 status=0
 lintian --display-info --pedantic --display-experimental --fail-on none \
   "$deb" >"$scratch/lintian.log" 2>"$scratch/lintian.err" || status=$?
-[ "$status" -eq 0 ] || { cat "$scratch/lintian.log" "$scratch/lintian.err" >&2; fail "lintian failed (status $status)"; }
+[ "$status" -eq 0 ] || cat "$scratch/lintian.log" >&2
+expect_status 0 "$status" lintian "$scratch/lintian.err"
 tags=$(grep -E '^[A-Z]: ' "$scratch/lintian.log" |
   grep -v -x -F 'I: arrays: hardening-no-fortify-functions [usr/bin/arrays]' || :)
 [ -z "$tags" ] || fail "lintian: $tags"
@@ -100,8 +101,8 @@ for gz in usr/share/man/man1/arrays.1.gz usr/share/doc/arrays/changelog.gz; do
   header=$(od -A n -t x1 -j 3 -N 5 "$root/$gz" | tr -d ' \n')
   [ "$header" = 0000000000 ] || fail "$gz: gzip header flags and time are $header, want zeros"
 done
-gzip -dc "$root/usr/share/man/man1/arrays.1.gz" | cmp -s "$page" - ||
-  fail "the packaged manual page differs from $page"
+gzip -dc "$root/usr/share/man/man1/arrays.1.gz" |
+  same_bytes "$page" - "the packaged manual page differs from $page"
 top=$(gzip -dc "$root/usr/share/doc/arrays/changelog.gz" | head -n 1)
 [ "$top" = "arrays ($version) unstable; urgency=medium" ] ||
   fail "the changelog's latest entry is '$top', not version $version"
@@ -125,7 +126,7 @@ holders=$(sed -n 's/^Copyright (c) //p' "$license")
 grep -q -x -F "Copyright: $holders" "$copyright" || fail "copyright: no 'Copyright: $holders' line"
 sed -n '/^Permission is hereby granted/,$p' "$license" >"$scratch/license.want"
 sed -n '/^License: Expat$/,/^[^ ]/{/^ /p;}' "$copyright" | sed 's/^ //; s/^\.$//' >"$scratch/license.got"
-diff -u "$scratch/license.want" "$scratch/license.got" >&2 || fail "copyright: the licence text differs from $license"
+same_bytes "$scratch/license.want" "$scratch/license.got" "copyright: the licence text differs from $license"
 
 check_dialogue "$root/usr/bin/arrays" "$scratch"
 echo "PASS: $(basename "$deb") is lintian-clean, installed and run"

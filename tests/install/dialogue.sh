@@ -2,8 +2,7 @@
 # dialogue and on a bad answer, and compares every byte it writes.
 # Sourced; defines check_dialogue BINARY SCRATCH_DIR.
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-. "$(dirname "$0")/../skip_or_fail.sh"
+. "$(dirname "$0")/../lib.sh"
 
 # Text given in UTF-8, one line an argument; each line gets CR LF and the
 # whole is converted to code page 866, which is what the program writes.
@@ -29,30 +28,21 @@ check_dialogue() {
 
   status=0
   "$bin" <"$dir/input" >"$dir/stdout" 2>"$dir/stderr" || status=$?
-  [ "$status" -eq 0 ] || fail "$bin exited with status $status (want 0)"
+  expect_status 0 "$status" "$bin" "$dir/stderr"
   [ ! -s "$dir/stderr" ] || fail "$bin wrote to stderr: $(cat "$dir/stderr")"
-  if ! cmp -s "$dir/expected" "$dir/stdout"; then
-    echo "want:" >&2; od -c "$dir/expected" >&2
-    echo "got:" >&2; od -c "$dir/stdout" >&2
-    fail "$bin: the dialogue's output differs"
-  fi
+  same_bytes "$dir/expected" "$dir/stdout" "$bin: the dialogue's output differs"
 
   # A failure report names the program by its file name, wherever it lies.
   status=0
   printf 'abc\n' | "$bin" >"$dir/stdout" 2>"$dir/stderr" || status=$?
-  [ "$status" -eq 1 ] || fail "$bin on 'abc': status $status (want 1)"
+  expect_status 1 "$status" "$bin on 'abc'" "$dir/stderr"
   printf '%s' 'Укажите размерность массива ' | iconv -f UTF-8 -t CP866 >"$dir/expected"
-  cmp -s "$dir/expected" "$dir/stdout" ||
-    fail "$bin on 'abc': stdout should hold only the dimension prompt"
+  same_bytes "$dir/expected" "$dir/stdout" "$bin on 'abc': stdout should hold only the dimension prompt"
   name=$(basename "$bin")
   printf 'Exception EInOutError in module %s at ########.\r\nInvalid numeric input.\r\n\r\n' \
     "$name" >"$dir/expected"
   # The address depends on the build: compare its form, not its value.
   LC_ALL=C sed 's/ at [0-9A-F]\{8\}\.\r$/ at ########.\r/' "$dir/stderr" >"$dir/stderr.masked"
-  if ! cmp -s "$dir/expected" "$dir/stderr.masked"; then
-    echo "want:" >&2; od -c "$dir/expected" >&2
-    echo "got:" >&2; od -c "$dir/stderr" >&2
-    fail "$bin on 'abc': the failure report differs"
-  fi
+  same_bytes "$dir/expected" "$dir/stderr.masked" "$bin on 'abc': the failure report differs"
 }
 

@@ -15,12 +15,12 @@ prefix=$scratch/prefix
 [ -x "$prefix/bin/arrays" ] || fail "bin/arrays is missing or not executable"
 gzip -dc "$prefix/share/man/man1/arrays.1.gz" >"$scratch/arrays.1" ||
   fail "share/man/man1/arrays.1.gz is missing or not gzip"
-cmp -s "$page" "$scratch/arrays.1" || fail "the installed manual page differs from $page"
+same_bytes "$page" "$scratch/arrays.1" "the installed manual page differs from $page"
 # Nothing else: a stray test binary or library would end up in the package.
 (cd "$prefix" && find . -type f | LC_ALL=C sort) >"$scratch/files"
 printf '%s\n' ./bin/arrays ./share/doc/arrays/changelog.gz ./share/doc/arrays/copyright \
   ./share/man/man1/arrays.1.gz | LC_ALL=C sort >"$scratch/want"
-diff -u "$scratch/want" "$scratch/files" >&2 || fail "the installed files differ"
+same_bytes "$scratch/want" "$scratch/files" "the installed files differ"
 
 check_dialogue "$prefix/bin/arrays" "$scratch"
 echo "PASS: installed into $prefix"

@@ -4,7 +4,7 @@
 # Usage: manpage_lint.sh MAN_PAGE
 set -eu
 page=$1
-. "$(dirname "$0")/dialogue.sh"
+. "$(dirname "$0")/../lib.sh"
 need groff
 
 for device in utf8 ascii ps; do

@@ -41,7 +41,7 @@ echo "package: $name.zip"
 
 cmake -E tar tf "$zip" | LC_ALL=C sort >"$scratch/listing"
 printf '%s\n' "$name/arrays.exe" "$name/LICENSE.txt" "$name/README.txt" | LC_ALL=C sort >"$scratch/want"
-diff -u "$scratch/want" "$scratch/listing" >&2 || fail "the zip holds other files than these"
+same_bytes "$scratch/want" "$scratch/listing" "the zip holds other files than these"
 (cd "$scratch/unpacked" && cmake -E tar xf "$zip") || fail "the zip does not unpack"
 dir=$scratch/unpacked/$name
 
@@ -55,7 +55,7 @@ for text in LICENSE.txt README.txt; do
   [ "$(tail -c 2 "$dir/$text" | od -A n -t x1 | tr -d ' \n')" = 0d0a ] ||
     fail "$text does not end in CR LF"
 done
-tr -d '\r' <"$dir/LICENSE.txt" | cmp -s "$root/LICENSE" - || fail "LICENSE.txt is not LICENSE"
+tr -d '\r' <"$dir/LICENSE.txt" | same_bytes "$root/LICENSE" - "LICENSE.txt is not LICENSE"
 grep -q 'arrays\.exe' "$dir/README.txt" || fail "README.txt does not say how to run arrays.exe"
 
 # The worked dialogue: dimension 3, elements 5 1 3 typed in, position 2
@@ -85,10 +85,6 @@ if $own_prefix; then wineserver -w; fi
 if [ "$status" -eq 126 ] && grep -q 'Exec format error' "$scratch/stderr"; then
   fail "$wine cannot start on this machine (its kernel runs no 32-bit programs?): $(cat "$scratch/stderr")"
 fi
-[ "$status" -eq 0 ] || { cat "$scratch/stderr" >&2; fail "arrays.exe from the zip exited with status $status"; }
-if ! cmp -s "$scratch/expected" "$scratch/stdout"; then
-  echo "want:" >&2; od -c "$scratch/expected" >&2
-  echo "got:" >&2; od -c "$scratch/stdout" >&2
-  fail "arrays.exe from the zip wrote another dialogue"
-fi
+expect_status 0 "$status" "arrays.exe from the zip" "$scratch/stderr"
+same_bytes "$scratch/expected" "$scratch/stdout" "arrays.exe from the zip wrote another dialogue"
 echo "PASS: $name.zip unpacked, and its arrays.exe ran the dialogue under wine"

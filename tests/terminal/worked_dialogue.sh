@@ -11,8 +11,9 @@
 # must write the program's exit status to $scratch/status when the program
 # ends. WHAT names the setting in the final PASS line.
 
-fail() { echo "FAIL: $*" >&2; [ -z "${screen:-}" ] || printf 'screen:\n%s\n' "$screen" >&2; exit 1; }
-. "$(dirname "$0")/../skip_or_fail.sh"
+. "$(dirname "$0")/../lib.sh"
+# A failure shows the screen as last read.
+on_fail() { [ -z "${screen:-}" ] || printf 'screen:\n%s\n' "$screen" >&2; }
 
 screen_dialogue() {
   need tmux
@@ -66,7 +67,8 @@ screen_dialogue() {
 элемент массива равен 1
 SCREEN
   printf '%s\n' "$screen" | head -n 21 >"$scratch/screen"
-  diff -u "$scratch/expected" "$scratch/screen" >&2 || fail "the screen differs from the expected dialogue"
+  screen=  # the difference shows it
+  same_bytes "$scratch/expected" "$scratch/screen" "the screen differs from the expected dialogue"
 
   tm send-keys -t arrays Enter
 
@@ -76,8 +78,7 @@ SCREEN
     [ "$tries" -le "$tries_allowed" ] || fail "the program did not end within $((tries_allowed / 10)) s of the final Enter"
     sleep 0.1
   done
-  status=$(cat "$scratch/status")
-  [ "$status" = 0 ] || fail "the program exited with status $status (want 0)"
+  expect_status 0 "$(cat "$scratch/status")" "the program"
 
   echo "PASS: the dialogue reads as Russian text $2"
 }
