@@ -79,37 +79,45 @@ struct Scratch {
   std::size_t size;
 };
 
-void SortByLowBits(std::int32_t* first, std::int32_t* last, int bits,
-                   std::int32_t* scratch) {
+// One stable move of the `size` elements at `from` to `to`, by the byte at
+// 8 * kPass, whose counts are taken.
+template <int kPass>
+void MoveByDigit(const std::int32_t* from, std::int32_t* to, std::size_t size) {
+  std::uint32_t (&counts)[kDigitValues] = low_digit_counts[kPass];
+  std::uint32_t start = 0;
+  for (std::uint32_t& count : counts) {
+    const std::uint32_t bucket = count;
+    count = start;
+    start += bucket;
+  }
+  for (std::size_t i = 0; i < size; ++i) {
+    const std::int32_t value = from[i];
+    to[counts[(static_cast<std::uint32_t>(value) >> (8 * kPass)) & 0xFFu]++] = value;
+  }
+}
+
+template <int kBits>
+void SortByLowBits(std::int32_t* first, std::int32_t* last, std::int32_t* scratch) {
   const auto size = static_cast<std::size_t>(last - first);
-  const int passes = bits / 8;
-  for (int pass = 0; pass < passes; ++pass) {
+  constexpr int kPasses = kBits / 8;
+  for (int pass = 0; pass < kPasses; ++pass) {
     std::fill_n(low_digit_counts[pass], kDigitValues, 0u);
   }
   for (const std::int32_t* at = first; at != last; ++at) {
     const auto value = static_cast<std::uint32_t>(*at);
-    for (int pass = 0; pass < passes; ++pass) {
+    for (int pass = 0; pass < kPasses; ++pass) {
       ++low_digit_counts[pass][(value >> (8 * pass)) & 0xFFu];
     }
   }
-  std::int32_t* from = first;
-  std::int32_t* to = scratch;
-  for (int pass = 0; pass < passes; ++pass) {
-    std::uint32_t (&counts)[kDigitValues] = low_digit_counts[pass];
-    std::uint32_t start = 0;
-    for (std::uint32_t& count : counts) {
-      const std::uint32_t bucket = count;
-      count = start;
-      start += bucket;
-    }
-    const int shift = 8 * pass;
-    for (std::size_t i = 0; i < size; ++i) {
-      const std::int32_t value = from[i];
-      to[counts[(static_cast<std::uint32_t>(value) >> shift) & 0xFFu]++] = value;
-    }
-    std::swap(from, to);
+  // Each pass moves the elements between the bucket and the scratch area;
+  // after an odd number of them they are copied back.
+  MoveByDigit<0>(first, scratch, size);
+  if constexpr (kPasses == 1) std::copy(scratch, scratch + size, first);
+  if constexpr (kPasses >= 2) MoveByDigit<1>(scratch, first, size);
+  if constexpr (kPasses == 3) {
+    MoveByDigit<2>(first, scratch, size);
+    std::copy(scratch, scratch + size, first);
   }
-  if (from != first) std::copy(from, from + size, first);
 }
 
 // ---- The rest: in place, most significant digit first ----
@@ -142,7 +150,7 @@ void SortFromDigit(std::int32_t* first, std::int32_t* last, Scratch scratch) {
   // Below the top byte, the elements agree in every bit above kShift + 8.
   if (kShift < kTopShift &&
       static_cast<std::size_t>(last - first) <= scratch.size) {
-    SortByLowBits(first, last, kShift + 8, scratch.elements);
+    SortByLowBits<kShift + 8>(first, last, scratch.elements);
     return;
   }
   Level& level = levels[(kTopShift - kShift) / 8];
