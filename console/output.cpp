@@ -40,15 +40,6 @@ bool SendHeld() noexcept {
   return false;
 }
 
-// A line of `size` bytes in whole moves of kMove, at least kCommonLine of
-// them: where the line came from has room for the last move.
-void MoveLine(unsigned char* to, const unsigned char* from, std::size_t size) noexcept {
-  std::memcpy(to, from, kCommonLine);
-  for (std::size_t moved = kCommonLine; moved < size; moved += kMove) {
-    std::memcpy(to + moved, from + moved, kMove);
-  }
-}
-
 }  // namespace
 
 // Nothing but where the kept bytes would begin is held across the request.
@@ -62,8 +53,13 @@ bool detail::SendFilledBlock(std::size_t start, std::size_t text_end,
   const std::int32_t error =
       platform::WriteStandardOutput(output.buffer, kOutputBufferSize);
   const std::size_t kept = error == 0 ? kOutputBufferSize : kept_after_failure;
-  MoveLine(output.buffer, output.buffer + kept, output.held - kept);
+  // The rest of the line in whole moves of kMove, at least kCommonLine of
+  // them: the room past the buffer takes the last.
   output.held -= kept;
+  std::memcpy(output.buffer, output.buffer + kept, kCommonLine);
+  for (std::size_t moved = kCommonLine; moved < output.held; moved += kMove) {
+    std::memcpy(output.buffer + moved, output.buffer + kept + moved, kMove);
+  }
   if (error == 0) return true;
   RecordOsError(error);
   return false;
