@@ -356,6 +356,10 @@ TEST_F(FailureReport, StreamsThatFail) {
 // that fails is the last one, for the bytes still held after the final wait,
 // and its failure is reported at a call of its own.
 TEST_F(FailureReport, FileSizeLimitEndsTheRunWithItsReport) {
+  if (profile().file_too_large_error == 0) {
+    SKIP_NOT_APPLICABLE("--profile=" << profile().name
+                        << ": a file-size limit ends the loader by its signal");
+  }
   const std::string worked = kWorked.Input();
   const RunResult plain = RunProgram({.input = worked, .stdout_kind = Stdout::kFile});
   ASSERT_TRUE(Completed(plain));

@@ -46,7 +46,9 @@ constexpr Profile kWine{
     .disk_full_error = 112,       // ERROR_DISK_FULL
     .broken_pipe_error = 233,     // ERROR_PIPE_NOT_CONNECTED
     .read_directory_error = 1,    // ERROR_INVALID_FUNCTION
-    .file_too_large_error = 112,  // ERROR_DISK_FULL
+    // Windows has no file-size limit, and wine's loader leaves SIGXFSZ to
+    // end the process.
+    .file_too_large_error = 0,
     .module_name = OemFileNameOf,
     // Wine's module record keeps the path the program was started by.
     .module_is_the_running_file = false,

@@ -17,7 +17,9 @@ struct Profile {
   std::int32_t disk_full_error;       // stdout on /dev/full
   std::int32_t broken_pipe_error;     // stdout a pipe whose reader is gone
   std::int32_t read_directory_error;  // stdin opened on a directory
-  std::int32_t file_too_large_error;  // a write past RLIMIT_FSIZE
+  // A write past RLIMIT_FSIZE, or 0 where the signal that the limit raises
+  // ends the process before the program sees an error.
+  std::int32_t file_too_large_error;
 
   // The module name that the failure report shows for a program file.
   std::string (*module_name)(std::string_view program_file);
