@@ -1,5 +1,7 @@
 #include "exercises/fill.h"
 
+#include <algorithm>
+
 #include "console/messages.h"
 #include "console/operations.h"
 #include "exercises/generator.h"
@@ -10,6 +12,7 @@ namespace {
 
 constexpr std::int32_t kKeyboard = 1;
 constexpr std::uint32_t kGeneratedBound = 10000;
+constexpr std::int32_t kStretch = 256;
 
 }  // namespace
 
@@ -23,10 +26,16 @@ void FillArray(std::int32_t* elements, std::int32_t count) {
     }
     return;
   }
-  for (std::int32_t i = 0; i < count; ++i) {
-    Reseed(platform::ClockSeed());
-    elements[i] = static_cast<std::int32_t>(Draw(kGeneratedBound));
-    WriteLabelled(ToConsoleText(kElementPrompt), elements[i]);
+  // A stretch of values is drawn, then echoed in one call, as a listing is:
+  // the same lines and requests as an echo after each draw. Against a
+  // WriteLabelled after each draw: FIGURE.
+  for (std::int32_t first = 0; first < count; first += kStretch) {
+    const std::int32_t size = std::min(count - first, kStretch);
+    for (std::int32_t i = first; i < first + size; ++i) {
+      Reseed(platform::ClockSeed());
+      elements[i] = static_cast<std::int32_t>(Draw(kGeneratedBound));
+    }
+    WriteLabelledEach(ToConsoleText(kElementPrompt), elements + first, size);
   }
 }
 
