@@ -43,6 +43,9 @@
 # or two; BENCH_INSTRUCTIONS=0 leaves it out. BENCH_JOBS is the number of
 # compile jobs of a build (default: nproc).
 #
+# BENCH_CPU is the processor the runs are pinned to (0 by default; with
+# --cpus 2, it and the next).
+#
 # Needs: g++ cmake make python3 time valgrind, and util-linux's taskset.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -63,6 +66,8 @@ while [ $# -gt 0 ]; do
   esac
 done
 runs=${BENCH_RUNS:-3}
+# The processor the runs are pinned to (and the next, for --cpus 2).
+first_cpu=${BENCH_CPU:-0}
 count_instructions=${BENCH_INSTRUCTIONS:-1}
 if [ "$count_instructions" != 0 ] && ! command -v valgrind >/dev/null; then
   echo "bench: valgrind is not installed (Debian package valgrind); BENCH_INSTRUCTIONS=0 runs without the instruction counts" >&2
@@ -127,8 +132,8 @@ timed() {
   shift 4
   local pin=() shim=()
   case $cpu_list in
-    1) pin=(taskset -c 0) ;;
-    2) pin=(taskset -c 0,1) ;;
+    1) pin=(taskset -c "$first_cpu") ;;
+    2) pin=(taskset -c "$first_cpu,$((first_cpu + 1))") ;;
   esac
   [ "$cost" = real ] || shim=(env LD_PRELOAD="$tools/request_cost.so"
                               BENCH_REQUEST_NS="$cost" BENCH_REPORT="$scratch/report")
@@ -150,7 +155,7 @@ written() {  # written COST OUTPUT
 instructions() {
   [ "$count_instructions" != 0 ] || { echo -; return; }
   local out=$scratch/callgrind.out total got
-  taskset -c 0 valgrind --tool=callgrind --callgrind-out-file="$out" "$1" <"$2" \
+  taskset -c "$first_cpu" valgrind --tool=callgrind --callgrind-out-file="$out" "$1" <"$2" \
     >"$scratch/counted.out" 2>"$scratch/valgrind.log" ||
     { cat "$scratch/valgrind.log" >&2; echo "bench: $1 failed under valgrind" >&2; exit 1; }
   got=$("$tools/checksum" "$scratch/counted.out")
