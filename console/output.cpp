@@ -70,28 +70,22 @@ void detail::OpenAndAppend(std::string_view text, const std::int32_t* value,
   if (Open()) Append(text, value, line_end);
 }
 
-// On a file or a pipe, the lines are made one after another in a line of
-// their own, each value's line once for its repeats that follow it, and
-// moved to where they go in kCommonLine; the listing stops where a request
-// fails. On a console, where the stream is still to be opened and where the
-// lines are longer than the common ones, one line goes in through Append.
-std::size_t AppendLabelledLines(std::string_view text, const std::int32_t* values,
-                                std::size_t count) noexcept {
-  const std::size_t text_end = text.size();
-  if (!output.open || output.console ||
-      text_end + kMaxDecimalSize + 2 > kCommonLine) {
-    Append(text, values, true);
-    return 1;
-  }
-  alignas(kMove) unsigned char made[kCommonLine];
-  detail::CopyText(made, text);
+namespace {
+
+// The lines of `values` made one after another in `made`, after its text,
+// and moved to where they go in kCommonLine; with kRepeats, each value's
+// line once for its repeats that follow it. They stop where a request
+// fails; returns how many went in.
+template <bool kRepeats>
+std::size_t MakeLines(unsigned char* made, std::size_t text_end,
+                      const std::int32_t* values, std::size_t count) noexcept {
   char* const digits = reinterpret_cast<char*>(made + text_end);
   std::size_t line_end = 0;
   std::int32_t previous = ~values[0];
   std::size_t held = output.held;
   for (const std::int32_t* next = values; next != values + count;) {
     const std::int32_t value = *next++;
-    if (value != previous) {
+    if (!kRepeats || value != previous) {
       line_end = text_end + FormatDecimal(value, digits) + 2;
       std::memcpy(made + line_end - 2, "\r\n", 2);
     }
@@ -106,6 +100,29 @@ std::size_t AppendLabelledLines(std::string_view text, const std::int32_t* value
   }
   output.held = held;
   return count;
+}
+
+}  // namespace
+
+// On a console, where the stream is still to be opened and where the lines
+// are longer than the common ones, one line goes in through Append. Values
+// must repeat where there are more of them than the span from the first to
+// the last, as in a sorted listing of the generated ones: then each value's
+// line is made once. Against making every line: FIGURE.
+std::size_t AppendLabelledLines(std::string_view text, const std::int32_t* values,
+                                std::size_t count) noexcept {
+  const std::size_t text_end = text.size();
+  if (!output.open || output.console ||
+      text_end + kMaxDecimalSize + 2 > kCommonLine) {
+    Append(text, values, true);
+    return 1;
+  }
+  alignas(kMove) unsigned char made[kCommonLine];
+  detail::CopyText(made, text);
+  const std::int64_t span = std::int64_t{values[count - 1]} - values[0];
+  return static_cast<std::uint64_t>(span < 0 ? -span : span) < count
+             ? MakeLines<true>(made, text_end, values, count)
+             : MakeLines<false>(made, text_end, values, count);
 }
 
 void Push() noexcept {

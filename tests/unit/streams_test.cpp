@@ -119,12 +119,18 @@ struct StreamModel {
 // the same failure with what the buffer then holds, from every place in a
 // block where the listing may start and with each request failing in turn.
 TEST_F(Streams, ListingsKeepTheStreamRules) {
-  std::vector<std::int32_t> values;  // 1 to 11 bytes, some repeated
+  // Values of 1 to 11 bytes, some repeated; and a sorted run of few values
+  // across a change of length, each repeated, whose lines are made once a
+  // value.
+  std::vector<std::int32_t> spread;
   for (std::int32_t i = 0; i < 60; ++i) {
     const std::int32_t value = i % 5 == 0 ? INT32_MIN + i : (i % 2 ? 1 : -1) * i * i * i * 97;
-    values.insert(values.end(), i % 3 == 0 ? 3 : 1, value);
+    spread.insert(spread.end(), i % 3 == 0 ? 3 : 1, value);
   }
+  std::vector<std::int32_t> sorted;
+  for (std::int32_t i = 0; i < 90; ++i) sorted.push_back(9990 + i / 4);
   // Lines of up to 19 bytes, and of up to 53: longer than the common ones.
+  for (const std::vector<std::int32_t>& values : {spread, sorted})
   for (const std::string label : {"label ", "a label of forty bytes, to the line end "}) {
   struct Outcome {
     std::string out;
