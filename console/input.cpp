@@ -115,16 +115,16 @@ std::int32_t ReadNumber() noexcept {
   // buffered, and the look-ahead room past the buffer lets it be read in
   // words; mostly, too, its line ends right after it.
   if (input.next < input.filled) {
-    std::size_t size = 0;
-    if (const auto value = ConvertDecimalAhead(input.buffer + input.next,
-                                               input.buffer + input.filled, size)) {
-      input.next += size;
-      if (input.buffer[input.next] == kLF) {
+    std::int32_t value;
+    if (const unsigned char* after = ConvertDecimalAhead(
+            input.buffer + input.next, input.buffer + input.filled, value)) {
+      input.next = static_cast<std::size_t>(after - input.buffer);
+      if (*after == kLF) {
         ++input.next;
       } else {
         SkipLine();
       }
-      return *value;
+      return value;
     }
   }
   const std::int32_t value = ReadToken();

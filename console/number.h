@@ -24,8 +24,8 @@ std::optional<std::int32_t> ConvertToken(const unsigned char* token,
 
 namespace detail {
 
-inline constexpr std::uint64_t kDecimalLimit = 2147483647;          // INT32_MAX
-inline constexpr std::uint64_t kNegativeDecimalLimit = 2147483648;  // -INT32_MIN
+// The largest decimal magnitude, INT32_MAX; after a minus, one more.
+inline constexpr std::uint64_t kDecimalLimit = 2147483647;
 
 // Eight bytes a word, the first the lowest.
 inline constexpr std::uint64_t kEachByte = 0x0101010101010101;
@@ -66,26 +66,25 @@ inline constexpr std::size_t kDecimalLookAhead = 16;
 
 /// The common token: an optional sign and at most 16 decimal digits that end
 /// before `end` with a blank (a byte 0..32), their magnitude within the
-/// decimal limits. Gives its value and stores its length in `size`, or gives
-/// nothing, and then the token is converted as any other. `at` < `end`.
+/// decimal limits. Stores its value in `value` and gives where it ends, or
+/// gives nullptr, and then the token is converted as any other. `at` < `end`.
 /// Eight bytes at a time, against a byte at a time: 6 % of the typed run at
 /// 10^6, 270 ns (bench/run.sh).
-inline std::optional<std::int32_t> ConvertDecimalAhead(const unsigned char* at,
-                                                       const unsigned char* end,
-                                                       std::size_t& size) noexcept {
-  const unsigned char* const start = at;
+inline const unsigned char* ConvertDecimalAhead(const unsigned char* at,
+                                                const unsigned char* end,
+                                                std::int32_t& value) noexcept {
   const bool negative = *at == '-';
   if (negative || *at == '+') ++at;
   const std::uint64_t first = detail::WordAt(at);
   unsigned count = detail::LeadingDigits(first);
   std::uint64_t magnitude;
   if (count < 8) {
-    if (count == 0) return std::nullopt;
+    if (count == 0) return nullptr;
     magnitude = detail::DigitsValue(first, count);
   } else {
     const std::uint64_t second = detail::WordAt(at + 8);
     const unsigned more = detail::LeadingDigits(second);
-    if (more == 8) return std::nullopt;
+    if (more == 8) return nullptr;
     static constexpr std::uint64_t kPowers[] = {1,      10,      100,      1000,
                                                 10000,  100000,  1000000,  10000000};
     magnitude = std::uint64_t{detail::DigitsValue(first, 8)} * kPowers[more];
@@ -93,14 +92,11 @@ inline std::optional<std::int32_t> ConvertDecimalAhead(const unsigned char* at,
     count += more;
   }
   at += count;
-  if (at >= end || *at > ' ' ||
-      magnitude > (negative ? detail::kNegativeDecimalLimit : detail::kDecimalLimit)) {
-    return std::nullopt;
-  }
-  size = static_cast<std::size_t>(at - start);
+  if (at >= end || *at > ' ' || magnitude > detail::kDecimalLimit + negative) return nullptr;
   auto pattern = static_cast<std::uint32_t>(magnitude);
   if (negative) pattern = 0u - pattern;
-  return static_cast<std::int32_t>(pattern);
+  value = static_cast<std::int32_t>(pattern);
+  return at;
 }
 
 /// Room for the longest decimal form, "-2147483648".

@@ -6,14 +6,11 @@
 /// stages still running are abandoned where they stand.
 ///
 /// Raising needs no heap memory: the object for exhausted memory is made
-/// before the run, and every other failure object lives in the raise's own
-/// frame, which stays in place while the top level reports it and ends the
-/// process. That is why a failure is a call and not a C++ throw: a thrown
-/// object comes from the runtime's heap, and under a tight memory limit
-/// there is none. With throw and one catch at the top, 90 of the 102 runs of
-/// the memory-limit sweep that started (tests/e2e, every limit from the
-/// first start up to one page below the first completed dialogue) ended in
-/// std::terminate with no report and their held output lost.
+/// before the run, and every other one lives in the raise's own frame while
+/// the top level reports it and ends the process. A C++ throw takes its
+/// object from the runtime's heap: with one catch at the top, 90 of the 102
+/// runs of the memory-limit sweep (tests/e2e) that started ended in
+/// std::terminate, unreported and with their held output lost.
 
 #include <cstddef>
 #include <cstdint>
