@@ -11,9 +11,7 @@ unsigned DigitValue(unsigned char byte) noexcept {
   return letter <= 5 ? letter + 10 : 16;
 }
 
-bool IsHexMark(unsigned char byte) noexcept {
-  return byte == 'x' || byte == 'X';
-}
+bool IsHexMark(unsigned char byte) noexcept { return byte == 'x' || byte == 'X'; }
 
 }  // namespace
 

@@ -3,9 +3,8 @@
 /// at the first append. A buffer that becomes full is sent at once with one
 /// write request; on a console each operation also pushes what it holds.
 /// Nothing here allocates or throws: a failure is stored as the recorded
-/// code (recorded_code.h), which the operation checks at its end.
-/// What one operation writes is made inline in the operation, where the
-/// stream is open and the block does not fill.
+/// code (recorded_code.h), which the operation checks at its end. The line
+/// one operation writes is made inline in it, where it does not fill a block.
 
 #include <cstddef>
 #include <cstdint>
@@ -59,11 +58,10 @@ extern OutputStream output;  // kept by output.cpp
 void OpenAndAppend(std::string_view text, const std::int32_t* value,
                    bool line_end) noexcept;
 
-// The line made at `start`, whose pieces (the text, the decimal form, the
-// line end) end where given, counted from it, has filled the block: the
-// block leaves, and the line's bytes past it move to the buffer's start. A
-// failed request loses the rest of the piece that filled the block as well.
-// True when the block left.
+// The line made at `start`, its pieces (text, decimal form, line end) ending
+// where given from there, has filled the block: the block leaves, true where
+// it did, and the line's rest moves to the buffer's start; a failed request
+// loses the rest of the piece that filled the block too.
 bool SendFilledBlock(std::size_t start, std::size_t text_end,
                      std::size_t value_end, std::size_t line_end) noexcept;
 
@@ -79,9 +77,8 @@ void Push() noexcept;
 /// own: when the buffer becomes full it is sent, a failed request loses the
 /// bytes of its buffer and the rest of the piece that filled it, and the
 /// later pieces still go in. `text` is at most as long as the longest
-/// message (messages.h), so that one line fills at most one block. Every
-/// call leaves as its last step, so that the line's making keeps nothing
-/// across a call.
+/// message (messages.h): one line fills at most one block. Calls come only
+/// last, so that the line's making keeps nothing across one.
 [[gnu::always_inline]] inline void Append(std::string_view text, const std::int32_t* value,
                                           bool line_end) noexcept {
   using namespace detail;
