@@ -105,8 +105,8 @@ void Push() noexcept;
 
 /// Append with `text`, each of `values` and a line end in turn, as far as
 /// the first line whose block fails to leave, or to the last; returns how
-/// many lines went in (on a console, one). A caller that checks after each
-/// return checks wherever a failure can arise.
+/// many went in (one on a console, or where `text` is over 35 bytes). A
+/// caller that checks after each return checks wherever a failure can arise.
 std::size_t AppendLabelledLines(std::string_view text, const std::int32_t* values,
                                 std::size_t count) noexcept;
 
