@@ -68,8 +68,8 @@ inline constexpr std::size_t kDecimalLookAhead = 16;
 /// before `end` with a blank (a byte 0..32), their magnitude within the
 /// decimal limits. Stores its value in `value` and gives where it ends, or
 /// gives nullptr, and then the token is converted as any other. `at` < `end`.
-/// Eight bytes at a time, against a byte at a time: 6 % of the typed run at
-/// 10^6, 270 ns (bench/run.sh).
+/// With ReadNumber's taking of the line end, against a byte at a time and the line skip:
+/// 25 % of the typed run's instructions at 10^6, 2.8 % from the line end (bench/run.sh).
 inline const unsigned char* ConvertDecimalAhead(const unsigned char* at,
                                                 const unsigned char* end,
                                                 std::int32_t& value) noexcept {
@@ -136,8 +136,8 @@ inline char* WriteLead(char* at, std::uint32_t lead) noexcept {
 /// at the start of `out`, which has room for kMaxDecimalSize bytes, and
 /// returns its length.
 inline std::size_t FormatDecimal(std::int32_t value, char* out) noexcept {
-  // Four digits at a time from a table, the leading ones found by
-  // comparisons. Against std::to_chars: FIGURE (bench/run.sh).
+  // Four digits at a time from a table, the leading ones found by comparisons.
+  // Against std::to_chars: 31 % of the typed run's instructions at 10^6, 13 % of the generated.
   auto magnitude = static_cast<std::uint32_t>(value);
   char* at = out;
   if (value < 0) {

@@ -195,7 +195,7 @@ void SortFromDigit(std::int32_t* first, std::int32_t* last, Scratch scratch) {
 
 }  // namespace
 
-// Against std::sort: 17 % of the generated run at 10^7, 270 ns (bench/run.sh).
+// Against std::sort: 33 % of the generated run's instructions at 10^6, 10 % of the typed.
 void SortIntegers(std::int32_t* elements, std::int32_t count) {
   if (count < 2) return;
   if (SortByCounting(elements, elements + count)) return;

@@ -104,9 +104,8 @@ void WriteStandardError(const char* bytes, std::size_t size) noexcept {
 }
 
 std::uint32_t ClockSeed() noexcept {
-  // The generated fill reseeds before every element. The counter, against
-  // the monotonic clock: 10 % of the generated run at 10^7, 270 ns
-  // (bench/run.sh).
+  // The generated fill reseeds before every element.
+  // Against the monotonic clock: 7 % of the generated run's instructions at 10^6.
 #if defined(__x86_64__) || defined(__i386__)
   if (invariant_tsc) return static_cast<std::uint32_t>(__rdtsc());
 #endif
