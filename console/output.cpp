@@ -7,9 +7,7 @@
 
 namespace console {
 
-namespace detail {
-OutputStream output;
-}  // namespace detail
+detail::OutputStream detail::output;
 
 using detail::kCommonLine;
 using detail::kMove;

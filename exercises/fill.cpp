@@ -8,13 +8,10 @@
 #include "platform/platform.h"
 
 namespace exercises {
-namespace {
 
 constexpr std::int32_t kKeyboard = 1;
 constexpr std::uint32_t kGeneratedBound = 10000;
 constexpr std::int32_t kStretch = 256;
-
-}  // namespace
 
 void FillArray(std::int32_t* elements, std::int32_t count) {
   using namespace console;
