@@ -113,17 +113,13 @@ std::int32_t ReadToken() noexcept {
 std::int32_t ReadNumber() noexcept {
   // Mostly the number's token is a decimal one that ends within the bytes
   // buffered, and the look-ahead room past the buffer lets it be read in
-  // words; mostly, too, its line ends right after it.
+  // words.
   if (input.next < input.filled) {
     std::int32_t value;
     if (const unsigned char* after = ConvertDecimalAhead(
             input.buffer + input.next, input.buffer + input.filled, value)) {
       input.next = static_cast<std::size_t>(after - input.buffer);
-      if (*after == kLF) {
-        ++input.next;
-      } else {
-        SkipLine();
-      }
+      SkipLine();
       return value;
     }
   }

@@ -68,8 +68,7 @@ inline constexpr std::size_t kDecimalLookAhead = 16;
 /// before `end` with a blank (a byte 0..32), their magnitude within the
 /// decimal limits. Stores its value in `value` and gives where it ends, or
 /// gives nullptr, and then the token is converted as any other. `at` < `end`.
-/// With ReadNumber's taking of the line end, against a byte at a time and the line skip:
-/// 25 % of the typed run's instructions at 10^6, 2.8 % from the line end (bench/run.sh).
+/// Against a byte at a time: 25 % of the typed run's instructions at 10^6 (bench/run.sh).
 inline const unsigned char* ConvertDecimalAhead(const unsigned char* at,
                                                 const unsigned char* end,
                                                 std::int32_t& value) noexcept {
