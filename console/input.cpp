@@ -1,6 +1,7 @@
 #include "console/input.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "console/number.h"
 #include "console/recorded_code.h"
@@ -16,12 +17,14 @@ constexpr unsigned char kBlankLimit = 32;  // bytes 0..32 separate tokens
 constexpr unsigned char kCR = 0x0D;
 constexpr unsigned char kLF = 0x0A;
 
+constexpr std::size_t kCarryRoom = 16;  // before a request's bytes: a token's start
+
 struct InputStream {
   bool open;
   bool ended;
-  std::size_t filled;  // what the last read request delivered
+  std::size_t filled;  // where the bytes the last read request delivered end
   std::size_t next;    // the next byte to deliver
-  unsigned char buffer[kInputBufferSize + kDecimalLookAhead];  // never read into past 128
+  unsigned char buffer[kCarryRoom + kInputBufferSize + kDecimalLookAhead];
 };
 
 InputStream input;
@@ -36,14 +39,16 @@ bool Open() noexcept {
   return true;
 }
 
-// One read request, whose bytes become the whole content of the buffer.
+// One read request, its bytes after any still to deliver (a token's start).
 // False when it delivers nothing: at the end of input, which then holds, or
 // after a failure, which is stored, and the next take asks again.
 bool Refill() noexcept {
+  const std::size_t kept = input.filled - input.next;
+  std::memmove(input.buffer + kCarryRoom - kept, input.buffer + input.next, kept);
   const platform::ReadResult result =
-      platform::ReadStandardInput(input.buffer, kInputBufferSize);
-  input.next = 0;
-  input.filled = result.count;
+      platform::ReadStandardInput(input.buffer + kCarryRoom, kInputBufferSize);
+  input.next = kCarryRoom - kept;
+  input.filled = kCarryRoom + result.count;
   if (result.error != 0) {
     RecordOsError(result.error);
     return false;
@@ -82,15 +87,13 @@ void GiveBack() noexcept { --input.next; }
 
 bool IsBlank(int byte) noexcept { return byte <= kBlankLimit; }
 
-// The number's token, byte by byte: blanks crossed, at most kMaxTokenSize
-// bytes collected and converted.
+// The number's token byte by byte: blanks crossed, kMaxTokenSize at most.
 std::int32_t ReadToken() noexcept {
   int byte = TakeByte();
   while (byte != kEndOfInput && IsBlank(byte)) byte = TakeByte();
   if (byte == kEndOfInput) return 0;
 
-  // A blank, the end-of-file mark among them, ends the token and stays in
-  // the input; so does the byte after a full token.
+  // A blank (the end-of-file mark too) and the byte after a full token stay.
   unsigned char token[kMaxTokenSize];
   token[0] = static_cast<unsigned char>(byte);
   std::size_t size = 1;
@@ -110,18 +113,32 @@ std::int32_t ReadToken() noexcept {
 
 }  // namespace
 
+// Whether the bytes still to deliver are the start of a token that runs
+// past them, short enough to go before the next request's bytes.
+bool TokenRunsPastBuffer() noexcept {
+  if (input.filled - input.next > kCarryRoom) return false;
+  for (std::size_t at = input.next; at < input.filled; ++at) {
+    if (IsBlank(input.buffer[at])) return false;
+  }
+  return true;
+}
+
 std::int32_t ReadNumber() noexcept {
-  // Mostly the number's token is a decimal one that ends within the bytes
-  // buffered, and the look-ahead room past the buffer lets it be read in
-  // words.
-  if (input.next < input.filled) {
+  // The common line, a decimal token and its LF, read in words; a token that
+  // runs past the bytes buffered is joined to the next request's.
+  while (input.next < input.filled) {
     std::int32_t value;
     if (const unsigned char* after = ConvertDecimalAhead(
             input.buffer + input.next, input.buffer + input.filled, value)) {
       input.next = static_cast<std::size_t>(after - input.buffer);
-      SkipLine();
+      if (*after == kLF) {
+        ++input.next;
+      } else {
+        SkipLine();
+      }
       return value;
     }
+    if (!TokenRunsPastBuffer() || !Refill()) break;
   }
   const std::int32_t value = ReadToken();
   SkipLine();

@@ -64,11 +64,10 @@ inline std::uint32_t DigitsValue(std::uint64_t word, unsigned count) noexcept {
 /// eight at a time; what they hold makes no difference.
 inline constexpr std::size_t kDecimalLookAhead = 16;
 
-/// The common token: an optional sign and at most 16 decimal digits that end
-/// before `end` with a blank (a byte 0..32), their magnitude within the
-/// decimal limits. Stores its value in `value` and gives where it ends, or
-/// gives nullptr, and then the token is converted as any other. `at` < `end`.
-/// Against a byte at a time: 25 % of the typed run's instructions at 10^6 (bench/run.sh).
+/// The common token, a sign and up to 16 decimal digits ending before `end` with a blank
+/// (a byte 0..32), within the limits: stores its value, gives its end or nullptr; `at` < `end`.
+/// With ReadNumber's line end and joined tokens, against a byte at a time: 38 % of the
+/// typed run's instructions at 10^6; those two, against the words alone: 3.6 % (bench/run.sh).
 inline const unsigned char* ConvertDecimalAhead(const unsigned char* at,
                                                 const unsigned char* end,
                                                 std::int32_t& value) noexcept {

@@ -1,9 +1,8 @@
 #pragma once
-/// The five console operations, WriteLabelledEach for a whole listing in one
-/// call, and WriteHeldOutput for the bytes still held at the end of a
-/// completed run: the only way the program talks to the user.
-/// Each ends with the check: if a failure was recorded during the operation,
-/// the run ends with an EInOutError raised at the point just after the
+/// The five console operations, WriteLabelledEach for a whole listing and
+/// WriteHeldOutput for a completed run's last bytes: the only way the program
+/// talks to the user. Each ends with the check: a failure recorded during the
+/// operation ends the run with an EInOutError raised just after the
 /// operation's call in its caller. No operation returns an error.
 
 #include <cstdint>

@@ -70,10 +70,9 @@ void detail::OpenAndAppend(std::string_view text, const std::int32_t* value,
 
 namespace {
 
-// The lines of `values` made one after another in `made`, after its text,
-// and moved to where they go in kCommonLine; with kRepeats, each value's
-// line once for its repeats that follow it. They stop where a request
-// fails; returns how many went in.
+// The lines of `values` made in `made`, after its text, and moved where they
+// go in kCommonLine; with kRepeats each value's line once for its repeats.
+// They stop where a request fails; returns how many went in.
 template <bool kRepeats>
 std::size_t MakeLines(unsigned char* made, std::size_t text_end,
                       const std::int32_t* values, std::size_t count) noexcept {
@@ -102,11 +101,9 @@ std::size_t MakeLines(unsigned char* made, std::size_t text_end,
 
 }  // namespace
 
-// On a console, where the stream is still to be opened and where the lines
-// are longer than the common ones, one line goes in through Append. Values
-// must repeat where there are more of them than the span from the first to
-// the last, as in a sorted listing of the generated ones: then each value's
-// line is made once.
+// On a console, where the stream is still to be opened and for long lines,
+// one line goes in through Append. Where there are more values than the
+// span from the first to the last, as sorted generated ones, they repeat.
 // Against making every line: 25 % of the generated run's instructions at 10^6 (bench/run.sh).
 std::size_t AppendLabelledLines(std::string_view text, const std::int32_t* values,
                                 std::size_t count) noexcept {

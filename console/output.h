@@ -20,10 +20,9 @@ inline constexpr std::size_t kOutputBufferSize = 128;
 
 namespace detail {
 
-// Every line an operation writes, at most the longest message, a decimal
-// form and a line end, is made where it goes: in the buffer, and past its
-// end in the room that follows. Lines are moved in whole moves of kMove
-// bytes, and the room takes the last of them.
+// A line, at most the longest message, a decimal form and a line end, is made
+// where it goes, past the buffer's end too; the room there takes the last of
+// the moves of kMove bytes that move lines.
 inline constexpr std::size_t kMove = 16;
 inline constexpr std::size_t kLongestLine = kLongestMessage + kMaxDecimalSize + 2;
 inline constexpr std::size_t kLineRoom = (kLongestLine + kMove - 1) / kMove * kMove;
@@ -56,8 +55,7 @@ extern OutputStream output;  // kept by output.cpp
   }
 }
 
-void OpenAndAppend(std::string_view text, const std::int32_t* value,
-                   bool line_end) noexcept;
+void OpenAndAppend(std::string_view text, const std::int32_t* value, bool line_end) noexcept;
 
 // The line made at `start`, its pieces (text, decimal form, line end) ending
 // where given from there, has filled the block: the block leaves, true where

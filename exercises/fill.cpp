@@ -23,8 +23,7 @@ void FillArray(std::int32_t* elements, std::int32_t count) {
     }
     return;
   }
-  // A stretch of values is drawn, then echoed in one call, as a listing is:
-  // the same lines and requests as an echo after each draw.
+  // A stretch drawn, then echoed in one call: the same lines and requests.
   // Against a WriteLabelled a draw: 9 % of the generated run's instructions at 10^6.
   for (std::int32_t first = 0; first < count; first += kStretch) {
     const std::int32_t size = std::min(count - first, kStretch);

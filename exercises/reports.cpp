@@ -8,13 +8,11 @@
 namespace exercises {
 namespace {
 
-// Index of the first element that `pick` keeps from every other. The
-// extreme value is found first, in a pass the compiler makes many elements
-// wide, then its first place.
+// Index of the first element that `pick` keeps from every other: the value
+// in a pass the compiler makes many elements wide, then its first place.
 // Against one pass keeping the place: 4 % of the generated run's instructions at 10^6.
 template <typename Pick>
-std::int32_t FindExtreme(const std::int32_t* elements, std::int32_t count,
-                         Pick pick) {
+std::int32_t FindExtreme(const std::int32_t* elements, std::int32_t count, Pick pick) {
   std::int32_t extreme = elements[0];
   for (std::int32_t i = 1; i < count; ++i) extreme = pick(extreme, elements[i]);
   return static_cast<std::int32_t>(std::find(elements, elements + count, extreme) - elements);

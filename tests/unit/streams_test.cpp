@@ -377,6 +377,41 @@ TEST_F(Streams, FailedReadIsEndOfInputUntilTheNextRequest) {
   EXPECT_EQ(console::ReadInteger(), 9);
 }
 
+// A token cut by the end of a request reads as the bytes it has, whatever
+// the next request brings: the rest of the token, a failure, or nothing.
+// After the failure the line skip asks again, as above.
+TEST_F(Streams, TokenCutByARequestEnd) {
+  const std::string lead = std::string(122, ' ') + "-123";  // a request of 126 bytes
+  const struct {
+    const char* name;
+    std::deque<fake::ReadStep> reads;
+    std::int32_t value;  // or 0 where the read fails
+    std::int32_t error;
+    std::int32_t next;   // the number after it
+  } cases[] = {
+      {"the rest follows", {{lead}, {"45\n7\n"}}, -12345, 0, 7},
+      {"a blank follows", {{lead}, {" 9\n7\n"}}, -123, 0, 7},
+      {"the next request fails", {{lead}, {"", 5}, {"45\n"}, {"7\n"}}, 0, 5, 7},
+      {"the input ends", {{lead}}, -123, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    unit::Reset();
+    fake::os.reads = c.reads;
+    if (c.error == 0) {
+      EXPECT_EQ(console::ReadInteger(), c.value);
+    } else {
+      try {
+        console::ReadInteger();
+        ADD_FAILURE() << "no failure raised";
+      } catch (const unit::Raised& failure) {
+        EXPECT_EQ(failure.code, c.error);
+      }
+    }
+    EXPECT_EQ(console::ReadInteger(), c.next);
+  }
+}
+
 TEST_F(Streams, UnavailableInputRecords104) {
   fake::os.input_available = false;
   try {
