@@ -111,22 +111,25 @@ std::int32_t ReadToken() noexcept {
   return 0;
 }
 
-}  // namespace
-
-// Whether the bytes still to deliver are the start of a token that runs
-// past them, short enough to go before the next request's bytes.
-bool TokenRunsPastBuffer() noexcept {
-  if (input.filled - input.next > kCarryRoom) return false;
-  for (std::size_t at = input.next; at < input.filled; ++at) {
-    if (IsBlank(input.buffer[at])) return false;
+// The line byte by byte, where the words do not read it; but first, bytes
+// still to deliver that start a token running past them, short enough to go
+// before the next request's bytes, are joined to that request's and read again.
+[[gnu::noinline]] std::int32_t ReadNumberAfterWords() noexcept {
+  bool cut = input.next < input.filled && input.filled - input.next <= kCarryRoom;
+  for (std::size_t at = input.next; cut && at < input.filled; ++at) {
+    cut = !IsBlank(input.buffer[at]);
   }
-  return true;
+  if (cut && Refill()) return ReadNumber();
+  const std::int32_t value = ReadToken();
+  SkipLine();
+  return value;
 }
 
+}  // namespace
+
 std::int32_t ReadNumber() noexcept {
-  // The common line, a decimal token and its LF, read in words; a token that
-  // runs past the bytes buffered is joined to the next request's.
-  while (input.next < input.filled) {
+  // The common line, a decimal token and its LF, read in words.
+  if (input.next < input.filled) [[likely]] {
     std::int32_t value;
     if (const unsigned char* after = ConvertDecimalAhead(
             input.buffer + input.next, input.buffer + input.filled, value)) {
@@ -138,11 +141,8 @@ std::int32_t ReadNumber() noexcept {
       }
       return value;
     }
-    if (!TokenRunsPastBuffer() || !Refill()) break;
   }
-  const std::int32_t value = ReadToken();
-  SkipLine();
-  return value;
+  return ReadNumberAfterWords();
 }
 
 void SkipLine() noexcept {

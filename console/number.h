@@ -66,8 +66,8 @@ inline constexpr std::size_t kDecimalLookAhead = 16;
 
 /// The common token, a sign and up to 16 decimal digits ending before `end` with a blank
 /// (a byte 0..32), within the limits: stores its value, gives its end or nullptr; `at` < `end`.
-/// With ReadNumber's line end and joined tokens, against a byte at a time: 38 % of the
-/// typed run's instructions at 10^6; those two, against the words alone: 3.6 % (bench/run.sh).
+/// With ReadNumber's line end and joined tokens, against a byte at a time: 39 % of the
+/// typed run's instructions at 10^6; those two, against the words alone: 6.2 % (bench/run.sh).
 inline const unsigned char* ConvertDecimalAhead(const unsigned char* at,
                                                 const unsigned char* end,
                                                 std::int32_t& value) noexcept {
