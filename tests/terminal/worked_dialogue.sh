@@ -39,10 +39,6 @@ screen_dialogue() {
   done
   wait_for 'номер удаляемого'
   type_line 2
-  wait_for 'элемент массива равен' 8
-  # The program now waits for Enter, with the whole dialogue on the screen.
-  [ ! -e "$scratch/status" ] || fail "the program ended before the final Enter"
-  capture
   cat >"$scratch/expected" <<'SCREEN'
 Укажите размерность массива 3
 Укажите способ ввода (1: С клавиатуры 2: Датчиком случайных чисел) 1
@@ -66,7 +62,18 @@ screen_dialogue() {
 элемент массива равен 5
 элемент массива равен 1
 SCREEN
-  printf '%s\n' "$screen" | head -n 21 >"$scratch/screen"
+  # The program now waits for Enter. The screen is read until it shows the
+  # whole dialogue: a line can be drawn in parts on a busy machine.
+  tries=0
+  while :; do
+    capture
+    printf '%s\n' "$screen" | head -n 21 >"$scratch/screen"
+    cmp -s "$scratch/expected" "$scratch/screen" && break
+    tries=$((tries + 1))
+    [ "$tries" -le "$tries_allowed" ] || break
+    sleep 0.1
+  done
+  [ ! -e "$scratch/status" ] || fail "the program ended before the final Enter"
   screen=  # the difference shows it
   same_bytes "$scratch/expected" "$scratch/screen" "the screen differs from the expected dialogue"
 
