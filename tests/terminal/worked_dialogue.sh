@@ -17,7 +17,6 @@ on_fail() { [ -z "${screen:-}" ] || printf 'screen:\n%s\n' "$screen" >&2; }
 
 screen_dialogue() {
   need tmux
-  # Each wait polls every 0.1 s, for 20 s times the tests' time factor.
   tries_allowed=$((200 * ${ARRAYS_TEST_TIME_FACTOR:-1}))
   rm -rf "$scratch" && mkdir -p "$scratch"
   socket=$scratch/tmux.sock
@@ -64,27 +63,15 @@ screen_dialogue() {
 SCREEN
   # The program now waits for Enter. The screen is read until it shows the
   # whole dialogue: a line can be drawn in parts on a busy machine.
-  tries=0
-  while :; do
-    capture
-    printf '%s\n' "$screen" | head -n 21 >"$scratch/screen"
-    cmp -s "$scratch/expected" "$scratch/screen" && break
-    tries=$((tries + 1))
-    [ "$tries" -le "$tries_allowed" ] || break
-    sleep 0.1
-  done
+  within_time screen_shows_expected || :
   [ ! -e "$scratch/status" ] || fail "the program ended before the final Enter"
   screen=  # the difference shows it
   same_bytes "$scratch/expected" "$scratch/screen" "the screen differs from the expected dialogue"
 
   tm send-keys -t arrays Enter
 
-  tries=0
-  until [ -s "$scratch/status" ]; do
-    tries=$((tries + 1))
-    [ "$tries" -le "$tries_allowed" ] || fail "the program did not end within $((tries_allowed / 10)) s of the final Enter"
-    sleep 0.1
-  done
+  within_time test -s "$scratch/status" ||
+    fail "the program did not end within $((tries_allowed / 10)) s of the final Enter"
   expect_status 0 "$(cat "$scratch/status")" "the program"
 
   echo "PASS: the dialogue reads as Russian text $2"
@@ -93,17 +80,30 @@ SCREEN
 tm() { tmux -S "$socket" "$@"; }
 screen=
 capture() { screen=$(tm capture-pane -p -t arrays); }
-# Waits until the screen holds $2 lines that contain $1 (20 s at most, times
-# the time factor).
-wait_for() {
-  want=$1 count=${2:-1} tries=0
-  while :; do
-    capture
-    have=$(printf '%s\n' "$screen" | grep -c -F -- "$want" || :)
-    [ "$have" -ge "$count" ] && return 0
+# Runs the command given every 0.1 s until it succeeds; fails where it has
+# not within 20 s, times the time factor.
+within_time() {
+  tries=0
+  until "$@"; do
     tries=$((tries + 1))
-    [ "$tries" -le "$tries_allowed" ] || fail "no $count line(s) with '$want' on the screen after $((tries_allowed / 10)) s"
+    [ "$tries" -le "$tries_allowed" ] || return 1
     sleep 0.1
   done
+}
+# Whether the screen holds $2 lines that contain $1.
+screen_has() {
+  capture
+  [ "$(printf '%s\n' "$screen" | grep -c -F -- "$1" || :)" -ge "$2" ]
+}
+# Whether the screen's first lines are the expected dialogue, kept in $scratch/screen.
+screen_shows_expected() {
+  capture
+  printf '%s\n' "$screen" | head -n 21 >"$scratch/screen"
+  cmp -s "$scratch/expected" "$scratch/screen"
+}
+# Waits until the screen holds $2 lines (one by default) that contain $1.
+wait_for() {
+  within_time screen_has "$1" "${2:-1}" ||
+    fail "no ${2:-1} line(s) with '$1' on the screen after $((tries_allowed / 10)) s"
 }
 type_line() { tm send-keys -t arrays -l "$1"; tm send-keys -t arrays Enter; }
