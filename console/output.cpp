@@ -51,13 +51,8 @@ bool detail::SendFilledBlock(std::size_t start, std::size_t text_end,
   const std::int32_t error =
       platform::WriteStandardOutput(output.buffer, kOutputBufferSize);
   const std::size_t kept = error == 0 ? kOutputBufferSize : kept_after_failure;
-  // The rest of the line in whole moves of kMove, at least kCommonLine of
-  // them: the room past the buffer takes the last.
   output.held -= kept;
-  std::memcpy(output.buffer, output.buffer + kept, kCommonLine);
-  for (std::size_t moved = kCommonLine; moved < output.held; moved += kMove) {
-    std::memcpy(output.buffer + moved, output.buffer + kept + moved, kMove);
-  }
+  std::memmove(output.buffer, output.buffer + kept, output.held);
   if (error == 0) return true;
   RecordOsError(error);
   return false;
