@@ -16,9 +16,10 @@ constexpr std::int32_t kStretch = 256;
 void FillArray(std::int32_t* elements, std::int32_t count) {
   using namespace console;
   WritePrompt(ToConsoleText(kMethodPrompt));
+  static constexpr auto kPrompt = ToConsoleText(kElementPrompt);
   if (ReadInteger() == kKeyboard) {
     for (std::int32_t i = 0; i < count; ++i) {
-      WritePrompt(ToConsoleText(kElementPrompt));
+      WritePrompt(kPrompt);
       elements[i] = ReadInteger();
     }
     return;
@@ -31,7 +32,7 @@ void FillArray(std::int32_t* elements, std::int32_t count) {
       Reseed(platform::ClockSeed());
       elements[i] = static_cast<std::int32_t>(Draw(kGeneratedBound));
     }
-    WriteLabelledEach(ToConsoleText(kElementPrompt), elements + first, size);
+    WriteLabelledEach(kPrompt, elements + first, size);
   }
 }
 
