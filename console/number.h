@@ -99,43 +99,48 @@ inline const unsigned char* ConvertDecimalAhead(const unsigned char* at,
 
 /// Room for the longest decimal form, "-2147483648".
 inline constexpr std::size_t kMaxDecimalSize = 11;
+/// Room for the longest decimal form with its line end, and the two bytes
+/// past them that FormatDecimalLine may write.
+inline constexpr std::size_t kDecimalLineRoom = kMaxDecimalSize + 4;
 
 namespace detail {
 
-// The four digits of each value 0..9999 in turn, leading zeros included.
+// For each value 0..9999: its four digits, leading zeros included, then CR LF,
+// a spare byte and the number of its digits without leading zeros.
 struct FourDigits {
-  char digits[10000 * 4];
+  char entries[10000][8];
 };
 inline constexpr FourDigits kFourDigits = [] {
   FourDigits table{};
   for (int value = 0; value < 10000; ++value) {
+    char* entry = table.entries[value];
     for (int place = 3, rest = value; place >= 0; --place, rest /= 10) {
-      table.digits[4 * value + place] = static_cast<char>('0' + rest % 10);
+      entry[place] = static_cast<char>('0' + rest % 10);
     }
+    entry[4] = '\r';
+    entry[5] = '\n';
+    entry[7] = static_cast<char>(1 + (value >= 10) + (value >= 100) + (value >= 1000));
   }
   return table;
 }();
 
-inline void WriteFour(char* at, std::uint32_t four) noexcept {
-  std::memcpy(at, kFourDigits.digits + 4 * four, 4);
-}
-
-// The digits of `lead` (below 10000) without leading zeros: the end of its
-// four, and four bytes written whatever their number.
+// The digits of `lead` (below 10000) without leading zeros, then CR LF and
+// two more bytes, eight in all: the end of its digits.
 inline char* WriteLead(char* at, std::uint32_t lead) noexcept {
-  const unsigned size = 1u + (lead >= 10) + (lead >= 100) + (lead >= 1000);
-  std::memcpy(at, kFourDigits.digits + 4 * lead + 4 - size, 4);
+  const char* entry = kFourDigits.entries[lead];
+  const unsigned size = static_cast<unsigned char>(entry[7]);
+  std::memcpy(at, entry + 4 - size, 8);
   return at + size;
 }
 
 }  // namespace detail
 
 /// Writes the decimal form of `value` (a minus for negatives, no leading zeros)
-/// at the start of `out`, which has room for kMaxDecimalSize bytes, and
-/// returns its length.
-inline std::size_t FormatDecimal(std::int32_t value, char* out) noexcept {
-  // Four digits at a time from a table, the leading ones found by comparisons.
-  // Against std::to_chars: 31 % of the typed run's instructions at 10^6, 13 % of the generated.
+/// and CR LF at the start of `out`, which has room for kDecimalLineRoom bytes,
+/// and returns their length.
+/// Four digits at a time from a table, the last with the line end.
+/// Against std::to_chars: 31 % of the typed run's instructions at 10^6, 13 % of the generated.
+inline std::size_t FormatDecimalLine(std::int32_t value, char* out) noexcept {
   auto magnitude = static_cast<std::uint32_t>(value);
   char* at = out;
   if (value < 0) {
@@ -144,18 +149,19 @@ inline std::size_t FormatDecimal(std::int32_t value, char* out) noexcept {
   }
   if (magnitude < 10000) {
     at = detail::WriteLead(at, magnitude);
-  } else if (magnitude < 100000000) {
-    at = detail::WriteLead(at, magnitude / 10000);
-    detail::WriteFour(at, magnitude % 10000);
-    at += 4;
   } else {
-    at = detail::WriteLead(at, magnitude / 100000000);
-    const std::uint32_t rest = magnitude % 100000000;
-    detail::WriteFour(at, rest / 10000);
-    detail::WriteFour(at + 4, rest % 10000);
-    at += 8;
+    const std::uint32_t lead = magnitude / 10000;
+    if (lead < 10000) {
+      at = detail::WriteLead(at, lead);
+    } else {
+      at = detail::WriteLead(at, lead / 10000);
+      std::memcpy(at, detail::kFourDigits.entries[lead % 10000], 4);
+      at += 4;
+    }
+    std::memcpy(at, detail::kFourDigits.entries[magnitude % 10000], 8);
+    at += 4;
   }
-  return static_cast<std::size_t>(at - out);
+  return static_cast<std::size_t>(at - out) + 2;
 }
 
 }  // namespace console

@@ -77,10 +77,7 @@ std::size_t MakeLines(unsigned char* made, std::size_t text_end,
   std::size_t held = output.held;
   for (const std::int32_t* next = values; next != values + count;) {
     const std::int32_t value = *next++;
-    if (!kRepeats || value != previous) {
-      line_end = text_end + FormatDecimal(value, digits) + 2;
-      std::memcpy(made + line_end - 2, "\r\n", 2);
-    }
+    if (!kRepeats || value != previous) line_end = text_end + FormatDecimalLine(value, digits);
     previous = value;
     std::memcpy(output.buffer + held, made, kCommonLine);
     held += line_end;
@@ -104,7 +101,7 @@ std::size_t AppendLabelledLines(std::string_view text, const std::int32_t* value
                                 std::size_t count) noexcept {
   const std::size_t text_end = text.size();
   if (!output.open || output.console ||
-      text_end + kMaxDecimalSize + 2 > kCommonLine) {
+      text_end + kDecimalLineRoom > kCommonLine) {
     Append(text, values, true);
     return 1;
   }

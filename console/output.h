@@ -24,7 +24,7 @@ namespace detail {
 // where it goes, past the buffer's end too; the room there takes the last of
 // the moves of kMove bytes that move lines.
 inline constexpr std::size_t kMove = 16;
-inline constexpr std::size_t kLongestLine = kLongestMessage + kMaxDecimalSize + 2;
+inline constexpr std::size_t kLongestLine = kLongestMessage + kDecimalLineRoom;
 inline constexpr std::size_t kLineRoom = (kLongestLine + kMove - 1) / kMove * kMove;
 inline constexpr std::size_t kCommonLine = 3 * kMove;  // moved whatever the line's size
 
@@ -89,12 +89,13 @@ void Push() noexcept;
   CopyText(at, text);
   const std::size_t text_end = text.size();
   std::size_t end = text_end;
-  if (value != nullptr) end += FormatDecimal(number, reinterpret_cast<char*>(at + end));
-  const std::size_t value_end = end;
-  if (line_end) {
+  if (value != nullptr) {
+    end += FormatDecimalLine(number, reinterpret_cast<char*>(at + end));
+  } else if (line_end) {
     std::memcpy(at + end, "\r\n", 2);
     end += 2;
   }
+  const std::size_t value_end = value != nullptr ? end - 2 : text_end;
   if (start + end >= kOutputBufferSize) [[unlikely]] {
     SendFilledBlock(start, text_end, value_end, end);
     return Push();

@@ -30,7 +30,7 @@ TEST(ConvertToken, TokenForms) {
   EXPECT_EQ(Convert(std::string(33, '9')), std::nullopt);
 }
 
-TEST(FormatDecimal, Forms) {
+TEST(FormatDecimalLine, Forms) {
   const struct {
     std::int32_t value;
     const char* form;
@@ -40,16 +40,18 @@ TEST(FormatDecimal, Forms) {
                {1000000000, "1000000000"},       {INT32_MAX, "2147483647"},
                {INT32_MIN, "-2147483648"}};
   for (const auto& c : cases) {
-    char out[console::kMaxDecimalSize];
-    EXPECT_EQ(std::string(out, console::FormatDecimal(c.value, out)), c.form);
+    char out[console::kDecimalLineRoom];
+    EXPECT_EQ(std::string(out, console::FormatDecimalLine(c.value, out)),
+              std::string(c.form) + "\r\n");
   }
 }
 
 // The form against the standard library's, over every value of up to six
 // digits, both sides of every multiple of 10^4 (where the split into halves
 // of four digits turns) and of every power of ten, and a spread of others,
-// each with its minus too. The bytes after the form stay within the room.
-TEST(FormatDecimal, AgreesWithTheStandardForm) {
+// each with its minus too, each followed by its line end. The bytes after
+// them stay within the room.
+TEST(FormatDecimalLine, AgreesWithTheStandardForm) {
   std::vector<std::int64_t> values;
   for (std::int64_t v = 0; v < 1000000; ++v) values.push_back(v);
   for (std::int64_t k = 1; k <= 10000; ++k) {
@@ -71,11 +73,11 @@ TEST(FormatDecimal, AgreesWithTheStandardForm) {
       const auto value = static_cast<std::int32_t>(signed_wide);
       char expected[16];
       const auto made = std::to_chars(expected, expected + sizeof expected, value);
-      char out[console::kMaxDecimalSize + 4];
+      char out[console::kDecimalLineRoom + 4];
       std::memset(out, '#', sizeof out);
-      const std::size_t size = console::FormatDecimal(value, out);
-      ASSERT_EQ(std::string(out, size), std::string(expected, made.ptr)) << value;
-      for (std::size_t i = console::kMaxDecimalSize; i < sizeof out; ++i) {
+      const std::size_t size = console::FormatDecimalLine(value, out);
+      ASSERT_EQ(std::string(out, size), std::string(expected, made.ptr) + "\r\n") << value;
+      for (std::size_t i = console::kDecimalLineRoom; i < sizeof out; ++i) {
         ASSERT_EQ(out[i], '#') << "written past the room, for " << value;
       }
     }
