@@ -66,26 +66,29 @@ void detail::OpenAndAppend(std::string_view text, const std::int32_t* value,
 namespace {
 
 // The lines of `values` made in `made`, after its text, and moved where they
-// go in kCommonLine; with kRepeats each value's line once for its repeats.
+// go in kCommonLine; with kRepeats a value's line is made once for the run
+// of equal values it starts.
 // They stop where a request fails; returns how many went in.
 template <bool kRepeats>
 std::size_t MakeLines(unsigned char* made, std::size_t text_end,
                       const std::int32_t* values, std::size_t count) noexcept {
   char* const digits = reinterpret_cast<char*>(made + text_end);
-  std::size_t line_end = 0;
-  std::int32_t previous = ~values[0];
+  const std::int32_t* const end = values + count;
   std::size_t held = output.held;
-  for (const std::int32_t* next = values; next != values + count;) {
-    const std::int32_t value = *next++;
-    if (!kRepeats || value != previous) line_end = text_end + FormatDecimalLine(value, digits);
-    previous = value;
-    std::memcpy(output.buffer + held, made, kCommonLine);
-    held += line_end;
-    if (held < kOutputBufferSize) continue;
-    if (!detail::SendFilledBlock(held - line_end, text_end, line_end - 2, line_end)) {
-      return static_cast<std::size_t>(next - values);
-    }
-    held = output.held;
+  for (const std::int32_t* next = values; next != end;) {
+    const std::int32_t value = *next;
+    const std::size_t line_end = text_end + FormatDecimalLine(value, digits);
+    do {
+      std::memcpy(output.buffer + held, made, kCommonLine);
+      held += line_end;
+      ++next;
+      if (held >= kOutputBufferSize) [[unlikely]] {
+        if (!detail::SendFilledBlock(held - line_end, text_end, line_end - 2, line_end)) {
+          return static_cast<std::size_t>(next - values);
+        }
+        held = output.held;
+      }
+    } while (kRepeats && next != end && *next == value);
   }
   output.held = held;
   return count;
