@@ -109,7 +109,7 @@ std::size_t AppendLabelledLines(std::string_view text, const std::int32_t* value
     return 1;
   }
   alignas(kMove) unsigned char made[kCommonLine];
-  detail::CopyText(made, text);
+  std::memcpy(made, text.data(), text.size());
   const std::int64_t span = std::int64_t{values[count - 1]} - values[0];
   return static_cast<std::uint64_t>(span < 0 ? -span : span) < count
              ? MakeLines<true>(made, text_end, values, count)

@@ -36,25 +36,6 @@ struct OutputStream {
 };
 extern OutputStream output;  // kept by output.cpp
 
-// A text of the caller's, exactly: overlapping moves of a fixed size.
-// Against memcpy: 7 % of the generated run's instructions at 10^6, 2 % of the typed.
-[[gnu::always_inline]] inline void CopyText(unsigned char* to,
-                                            std::string_view text) noexcept {
-  const char* from = text.data();
-  const std::size_t size = text.size();
-  if (size >= kMove) {
-    for (std::size_t done = 0; done + kMove < size; done += kMove) {
-      std::memcpy(to + done, from + done, kMove);
-    }
-    std::memcpy(to + size - kMove, from + size - kMove, kMove);
-  } else if (size >= 8) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + size - 8, from + size - 8, 8);
-  } else {
-    for (std::size_t i = 0; i < size; ++i) to[i] = static_cast<unsigned char>(from[i]);
-  }
-}
-
 void OpenAndAppend(std::string_view text, const std::int32_t* value, bool line_end) noexcept;
 
 // The line made at `start`, its pieces (text, decimal form, line end) ending
@@ -86,7 +67,7 @@ void Push() noexcept;
   const std::int32_t number = value != nullptr ? *value : 0;  // before the text's stores
   const std::size_t start = output.held;
   unsigned char* const at = output.buffer + start;
-  CopyText(at, text);
+  std::memcpy(at, text.data(), text.size());
   const std::size_t text_end = text.size();
   std::size_t end = text_end;
   if (value != nullptr) {
