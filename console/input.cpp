@@ -17,14 +17,23 @@ constexpr unsigned char kBlankLimit = 32;  // bytes 0..32 separate tokens
 constexpr unsigned char kCR = 0x0D;
 constexpr unsigned char kLF = 0x0A;
 
-constexpr std::size_t kCarryRoom = 16;  // before a request's bytes: a token's start
+// The buffer, and what may be read of it:
+//
+//   | look-behind, 16 | carry room, 16 | a request's bytes, up to 128 | look-ahead, 16 |
+//                                      ^ kRequestStart                 ^ filled
+//
+// A token cut by a request's end moves to the carry room's end, before the
+// next request's bytes; the decimal reader may read 16 bytes before a token
+// and past the bytes delivered, and what they hold makes no difference.
+constexpr std::size_t kCarryRoom = 16;
+constexpr std::size_t kRequestStart = kDecimalLookBehind + kCarryRoom;
 
 struct InputStream {
   bool open;
   bool ended;
   std::size_t filled;  // where the bytes the last read request delivered end
   std::size_t next;    // the next byte to deliver
-  unsigned char buffer[kCarryRoom + kInputBufferSize + kDecimalLookAhead];
+  unsigned char buffer[kRequestStart + kInputBufferSize + kDecimalLookAhead];
 };
 
 InputStream input;
@@ -44,11 +53,11 @@ bool Open() noexcept {
 // after a failure, which is stored, and the next take asks again.
 bool Refill() noexcept {
   const std::size_t kept = input.filled - input.next;
-  std::memmove(input.buffer + kCarryRoom - kept, input.buffer + input.next, kept);
+  std::memmove(input.buffer + kRequestStart - kept, input.buffer + input.next, kept);
   const platform::ReadResult result =
-      platform::ReadStandardInput(input.buffer + kCarryRoom, kInputBufferSize);
-  input.next = kCarryRoom - kept;
-  input.filled = kCarryRoom + result.count;
+      platform::ReadStandardInput(input.buffer + kRequestStart, kInputBufferSize);
+  input.next = kRequestStart - kept;
+  input.filled = kRequestStart + result.count;
   if (result.error != 0) {
     RecordOsError(result.error);
     return false;

@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace console {
 
@@ -27,44 +30,14 @@ namespace detail {
 // The largest decimal magnitude, INT32_MAX; after a minus, one more.
 inline constexpr std::uint64_t kDecimalLimit = 2147483647;
 
-// Eight bytes a word, the first the lowest.
-inline constexpr std::uint64_t kEachByte = 0x0101010101010101;
-inline constexpr std::uint64_t kHighBits = 0x8080808080808080;
-
-inline std::uint64_t WordAt(const unsigned char* at) noexcept {
-  std::uint64_t word;
-  std::memcpy(&word, at, sizeof word);
-  return word;
-}
-
-// How many of the word's bytes, from the first, are digits 0..9. A byte
-// that is no digit sets its high bit in one of the two sums; a carry or a
-// borrow they make runs only into the bytes after it.
-inline unsigned LeadingDigits(std::uint64_t word) noexcept {
-  const std::uint64_t non_digits =
-      ((word + 0x46 * kEachByte) | (word - 0x30 * kEachByte)) & kHighBits;
-  return non_digits == 0 ? 8 : static_cast<unsigned>(std::countr_zero(non_digits)) / 8;
-}
-
-// The value of the first `count` (1..8) bytes of `word`, all digits: they
-// are moved to the word's top, behind zeros that stand for leading zeros,
-// and combined pairwise, then in fours, then in eights.
-inline std::uint32_t DigitsValue(std::uint64_t word, unsigned count) noexcept {
-  std::uint64_t digits = (word - 0x30 * kEachByte) << (64 - 8 * count);
-  digits = digits * 10 + (digits >> 8);  // pairs in every other byte
-  digits = (((digits & 0x000000FF000000FF) * (100 + (1000000ull << 32))) +
-            (((digits >> 16) & 0x000000FF000000FF) * (1 + (10000ull << 32)))) >>
-           32;
-  return static_cast<std::uint32_t>(digits);
-}
-
 }  // namespace detail
 
-/// Bytes past the end of the bytes given that ConvertDecimalAhead may read,
-/// eight at a time; what they hold makes no difference.
+/// Bytes past the end of the bytes given, and before the token's start, that
+/// ConvertDecimalAhead may read; what they hold makes no difference.
 inline constexpr std::size_t kDecimalLookAhead = 16;
+inline constexpr std::size_t kDecimalLookBehind = 16;
 
-/// The common token, a sign and up to 16 decimal digits ending before `end` with a blank
+/// The common token, a sign and up to 15 decimal digits ending before `end` with a blank
 /// (a byte 0..32), within the limits: stores its value, gives its end or nullptr; `at` < `end`.
 /// With ReadNumber's line end and joined tokens, against a byte at a time: 39 % of the
 /// typed run's instructions at 10^6; those two, against the words alone: 6.2 % (bench/run.sh).
@@ -73,22 +46,36 @@ inline const unsigned char* ConvertDecimalAhead(const unsigned char* at,
                                                 std::int32_t& value) noexcept {
   const bool negative = *at == '-';
   if (negative || *at == '+') ++at;
-  const std::uint64_t first = detail::WordAt(at);
-  unsigned count = detail::LeadingDigits(first);
-  std::uint64_t magnitude;
-  if (count < 8) {
-    if (count == 0) return nullptr;
-    magnitude = detail::DigitsValue(first, count);
-  } else {
-    const std::uint64_t second = detail::WordAt(at + 8);
-    const unsigned more = detail::LeadingDigits(second);
-    if (more == 8) return nullptr;
-    static constexpr std::uint64_t kPowers[] = {1,      10,      100,      1000,
-                                                10000,  100000,  1000000,  10000000};
-    magnitude = std::uint64_t{detail::DigitsValue(first, 8)} * kPowers[more];
-    if (more > 0) magnitude += detail::DigitsValue(second, more);
-    count += more;
+  std::uint64_t magnitude = 0;
+#if defined(__SSE2__)
+  // The digits found in one load of 16 bytes, loaded again to end where the
+  // register ends, the bytes before them cleared, and joined in pairs, fours
+  // and eights.
+  const __m128i zero = _mm_set1_epi8('0'), nine = _mm_set1_epi8(9);
+  __m128i digits = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), zero);
+  const auto found = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(digits, nine), nine)));
+  const auto count = static_cast<unsigned>(std::countr_one(found));
+  if (count == 0 || count == 16) return nullptr;
+  static constexpr unsigned char kLast[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+      255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+  digits = _mm_and_si128(
+      _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + count - 16)), zero),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLast + count)));
+  digits = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(digits, _mm_set1_epi16(0xFF)),
+                                         _mm_set1_epi16(10)),
+                         _mm_srli_epi16(digits, 8));
+  digits = _mm_madd_epi16(digits, _mm_set1_epi32(100 + (1 << 16)));
+  digits = _mm_add_epi64(_mm_mul_epu32(digits, _mm_set1_epi32(10000)), _mm_srli_epi64(digits, 32));
+  magnitude = std::uint64_t{static_cast<std::uint32_t>(_mm_cvtsi128_si32(digits))} * 100000000 +
+              static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(digits, 8)));
+#else
+  unsigned count = 0;
+  for (; count < 16 && at[count] - unsigned{'0'} <= 9; ++count) {
+    magnitude = magnitude * 10 + (at[count] - unsigned{'0'});
   }
+  if (count == 0 || count == 16) return nullptr;
+#endif
   at += count;
   if (at >= end || *at > ' ' || magnitude > detail::kDecimalLimit + negative) return nullptr;
   auto pattern = static_cast<std::uint32_t>(magnitude);
