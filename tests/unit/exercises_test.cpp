@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "exercises/array.h"
+#include "exercises/fill.h"
 #include "exercises/generator.h"
 #include "exercises/rearrange.h"
 #include "exercises/sort.h"
@@ -145,6 +146,50 @@ TEST(SortIntegers, AgreesWithAComparisonSort) {
     exercises::SortIntegers(values.data(), static_cast<std::int32_t>(c.size));
     EXPECT_EQ(values, expected);
   }
+}
+
+// The tally serves the one sort of its own array and count; any other sort,
+// and a second one of that array, sorts what the array holds. Each tally
+// here claims four 5s, so a sort that takes it leaves 5s.
+TEST(SortIntegers, TakesTheTallyOnlyForItsArrayAndCount) {
+  std::vector<std::int32_t> tallied = {3, 1, 2, 1};
+  std::vector<std::int32_t> other = {9, 7, 8, 7};
+  auto claim_fives = [&tallied] {
+    exercises::tally = {tallied.data(), 4, {}};
+    exercises::tally.counts[5] = 4;
+  };
+  claim_fives();
+  exercises::SortIntegers(other.data(), 4);
+  EXPECT_EQ(other, (std::vector<std::int32_t>{7, 7, 8, 9}));
+  exercises::SortIntegers(tallied.data(), 4);  // the other sort took the tally
+  EXPECT_EQ(tallied, (std::vector<std::int32_t>{1, 1, 2, 3}));
+
+  tallied = {3, 1, 2, 1};
+  claim_fives();
+  exercises::SortIntegers(tallied.data(), 3);
+  EXPECT_EQ(tallied, (std::vector<std::int32_t>{1, 2, 3, 1}));
+
+  claim_fives();
+  exercises::SortIntegers(tallied.data(), 4);
+  EXPECT_EQ(tallied, (std::vector<std::int32_t>{5, 5, 5, 5}));
+  tallied = {3, 1, 2, 1};
+  exercises::SortIntegers(tallied.data(), 4);  // taken by the sort before
+  EXPECT_EQ(tallied, (std::vector<std::int32_t>{1, 1, 2, 3}));
+
+  // A fill by keyboard leaves no tally; a generated one the tally of its values.
+  for (const char* method : {"1\n3\n1\n2\n1\n", "2\n"}) {
+    SCOPED_TRACE(method);
+    unit::Reset();
+    fake::os.reads = {{method}};
+    fake::os.clock_step = 12345;  // four different values
+    claim_fives();
+    exercises::FillArray(tallied.data(), 4);
+    std::vector<std::int32_t> expected = tallied;
+    std::sort(expected.begin(), expected.end());
+    exercises::SortIntegers(tallied.data(), 4);
+    EXPECT_EQ(tallied, expected);
+  }
+  unit::Reset();
 }
 
 }  // namespace
