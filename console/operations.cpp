@@ -61,7 +61,7 @@ ARRAYS_SINGLE_COPY void WaitForEnter() {
 }
 
 ARRAYS_SINGLE_COPY void WriteHeldOutput() {
-  SendHeldOutput();
+  SendHeldStoringFailure();
   Check(ARRAYS_RETURN_POINT());
 }
 

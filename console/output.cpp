@@ -9,8 +9,7 @@ namespace console {
 
 detail::OutputStream detail::output;
 
-using detail::kCommonLine;
-using detail::kMove;
+using detail::kLineMove;
 using detail::output;
 
 namespace {
@@ -28,14 +27,33 @@ bool Open() noexcept {
   return true;
 }
 
-// One write request for the bytes held. The buffer is emptied whether or not
-// the request succeeds, so bytes that failed to leave are never sent later.
-bool SendHeld() noexcept {
-  const std::int32_t error = platform::WriteStandardOutput(output.buffer, output.held);
-  output.held = 0;
-  if (error == 0) return true;
-  RecordOsError(error);
-  return false;
+// The lines of `values` made in `made`, after its text, and moved where they
+// go in kLineMove bytes; with kRepeats a value's line is made once for the
+// run of equal values it starts. They stop where a request fails; returns
+// how many went in.
+template <bool kRepeats>
+std::size_t MakeLines(unsigned char* made, std::size_t text_end,
+                      const std::int32_t* values, std::size_t count) noexcept {
+  char* const digits = reinterpret_cast<char*>(made + text_end);
+  const std::int32_t* const end = values + count;
+  std::size_t held = output.held;
+  for (const std::int32_t* next = values; next != end;) {
+    const std::int32_t value = *next;
+    const std::size_t line_end = text_end + FormatDecimalLine(value, digits);
+    do {
+      std::memcpy(output.buffer + held, made, kLineMove);
+      held += line_end;
+      ++next;
+      if (held >= kOutputBufferSize) [[unlikely]] {
+        if (!detail::SendFilledBlock(held - line_end, text_end, line_end - 2, line_end)) {
+          return static_cast<std::size_t>(next - values);
+        }
+        held = output.held;
+      }
+    } while (kRepeats && next != end && *next == value);
+  }
+  output.held = held;
+  return count;
 }
 
 }  // namespace
@@ -63,39 +81,6 @@ void detail::OpenAndAppend(std::string_view text, const std::int32_t* value,
   if (Open()) Append(text, value, line_end);
 }
 
-namespace {
-
-// The lines of `values` made in `made`, after its text, and moved where they
-// go in kCommonLine; with kRepeats a value's line is made once for the run
-// of equal values it starts.
-// They stop where a request fails; returns how many went in.
-template <bool kRepeats>
-std::size_t MakeLines(unsigned char* made, std::size_t text_end,
-                      const std::int32_t* values, std::size_t count) noexcept {
-  char* const digits = reinterpret_cast<char*>(made + text_end);
-  const std::int32_t* const end = values + count;
-  std::size_t held = output.held;
-  for (const std::int32_t* next = values; next != end;) {
-    const std::int32_t value = *next;
-    const std::size_t line_end = text_end + FormatDecimalLine(value, digits);
-    do {
-      std::memcpy(output.buffer + held, made, kCommonLine);
-      held += line_end;
-      ++next;
-      if (held >= kOutputBufferSize) [[unlikely]] {
-        if (!detail::SendFilledBlock(held - line_end, text_end, line_end - 2, line_end)) {
-          return static_cast<std::size_t>(next - values);
-        }
-        held = output.held;
-      }
-    } while (kRepeats && next != end && *next == value);
-  }
-  output.held = held;
-  return count;
-}
-
-}  // namespace
-
 // On a console, where the stream is still to be opened and for long lines,
 // one line goes in through Append. Where there are more values than the
 // span from the first to the last, as sorted generated ones, they repeat.
@@ -104,11 +89,11 @@ std::size_t AppendLabelledLines(std::string_view text, const std::int32_t* value
                                 std::size_t count) noexcept {
   const std::size_t text_end = text.size();
   if (!output.open || output.console ||
-      text_end + kDecimalLineRoom > kCommonLine) {
+      text_end + kDecimalLineRoom > kLineMove) {
     Append(text, values, true);
     return 1;
   }
-  alignas(kMove) unsigned char made[kCommonLine];
+  unsigned char made[kLineMove];
   std::memcpy(made, text.data(), text.size());
   const std::int64_t span = std::int64_t{values[count - 1]} - values[0];
   return static_cast<std::uint64_t>(span < 0 ? -span : span) < count
@@ -116,15 +101,18 @@ std::size_t AppendLabelledLines(std::string_view text, const std::int32_t* value
              : MakeLines<false>(made, text_end, values, count);
 }
 
-void Push() noexcept {
-  if (output.open && output.console && output.held > 0) SendHeld();
+void PushToConsole() noexcept {
+  if (output.console) SendHeldStoringFailure();
 }
 
-void SendHeldOutput() noexcept {
-  if (output.open && output.held > 0) SendHeld();
+void SendHeldStoringFailure() noexcept {
+  if (!output.open || output.held == 0) return;
+  const std::int32_t error = platform::WriteStandardOutput(output.buffer, output.held);
+  output.held = 0;
+  if (error != 0) RecordOsError(error);
 }
 
-void CloseOutput() noexcept {
+void CloseOutputIgnoringFailure() noexcept {
   if (output.open && output.held > 0) {
     platform::WriteStandardOutput(output.buffer, output.held);
   }

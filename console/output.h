@@ -20,19 +20,23 @@ inline constexpr std::size_t kOutputBufferSize = 128;
 
 namespace detail {
 
-// A line, at most the longest message, a decimal form and a line end, is made
-// where it goes, past the buffer's end too; the room there takes the last of
-// the moves of kMove bytes that move lines.
-inline constexpr std::size_t kMove = 16;
+// The buffer: a block that leaves with one write request once it is full,
+// and room past it for the rest of the line that filled it.
+//
+//   | block, 128 bytes              | room, the longest line: 82 bytes |
+//                       ^ held: where the next line is made, whole
+//
+// A listing moves each line it makes in kLineMove bytes, whatever the
+// line's size, and the room takes that too.
 inline constexpr std::size_t kLongestLine = kLongestMessage + kDecimalLineRoom;
-inline constexpr std::size_t kLineRoom = (kLongestLine + kMove - 1) / kMove * kMove;
-inline constexpr std::size_t kCommonLine = 3 * kMove;  // moved whatever the line's size
+inline constexpr std::size_t kLineMove = 48;
+static_assert(kLineMove <= kLongestLine);
 
 struct OutputStream {
   bool open;
   bool console;  // a character device: every operation pushes
   std::size_t held;
-  alignas(kMove) unsigned char buffer[kOutputBufferSize + kLineRoom + kCommonLine];
+  unsigned char buffer[kOutputBufferSize + kLongestLine];
 };
 extern OutputStream output;  // kept by output.cpp
 
@@ -47,9 +51,9 @@ bool SendFilledBlock(std::size_t start, std::size_t text_end,
 
 }  // namespace detail
 
-/// On a console, sends what the buffer holds; elsewhere does nothing.
-/// Append ends with it.
-void Push() noexcept;
+/// On a console, sends what the buffer holds, storing the code of a failed
+/// request; elsewhere does nothing. Append ends with it.
+void PushToConsole() noexcept;
 
 /// Appends what one write operation writes: `text`, then the decimal form
 /// of `*value` where `value` is given, then a line end where `line_end` is set,
@@ -79,26 +83,27 @@ void Push() noexcept;
   const std::size_t value_end = value != nullptr ? end - 2 : text_end;
   if (start + end >= kOutputBufferSize) [[unlikely]] {
     SendFilledBlock(start, text_end, value_end, end);
-    return Push();
+    return PushToConsole();
   }
   output.held = start + end;
-  if (output.console) [[unlikely]] return Push();
+  if (output.console) [[unlikely]] return PushToConsole();
 }
 
 /// Append with `text`, each of `values` and a line end in turn, as far as
 /// the first line whose block fails to leave, or to the last; returns how
-/// many went in (one on a console, or where `text` is over 35 bytes). A
+/// many went in (one on a console, or where `text` is over 33 bytes). A
 /// caller that checks after each return checks wherever a failure can arise.
 std::size_t AppendLabelledLines(std::string_view text, const std::int32_t* values,
                                 std::size_t count) noexcept;
 
 /// Sends what the buffer holds, whatever kind of stream it is, and stores
 /// the code of a failed request: before a failure report, and as the last
-/// write of a completed run.
-void SendHeldOutput() noexcept;
+/// write of a completed run. The buffer is emptied whether or not the request
+/// succeeds, so bytes that failed to leave are never sent later.
+void SendHeldStoringFailure() noexcept;
 
-/// The shutdown of the stream: sends what it holds without storing a
-/// failure, and leaves it not open, as at start.
-void CloseOutput() noexcept;
+/// The shutdown of the stream: sends what it holds, storing no failure, and
+/// leaves it not open, as at start.
+void CloseOutputIgnoringFailure() noexcept;
 
 }  // namespace console

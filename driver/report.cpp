@@ -17,7 +17,7 @@ void ReportFailure(const failures::Exception& failure,
   // The dialogue so far leaves first, so that on a shared console the report
   // follows it. Should that write fail, the report still names the failure
   // that ended the run.
-  console::SendHeldOutput();
+  console::SendHeldStoringFailure();
 
   // One fixed buffer: every piece has a known bound, and it has room for the
   // longest report.
@@ -52,7 +52,7 @@ void ReportFailure(const failures::Exception& failure,
 
 void EndRun(int status) noexcept {
   failures::InstallTopLevel(nullptr);
-  console::CloseOutput();
+  console::CloseOutputIgnoringFailure();
   console::CloseInput();
   platform::ExitProcess(status);
 }

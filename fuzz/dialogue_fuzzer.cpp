@@ -75,7 +75,7 @@ void Begin(const std::uint8_t* data, std::size_t size, bool console,
 
 // The shutdown of EndRun, without the end of the process.
 void EndStreams() {
-  console::CloseOutput();
+  console::CloseOutputIgnoringFailure();
   console::CloseInput();
   if (console::TakeRecordedCode().number != 0) {
     Fault("a code was left recorded");
@@ -90,7 +90,7 @@ std::int32_t FirstNumber(const std::uint8_t* data, std::size_t size) {
     value = console::ReadInteger();
   } catch (const Reported&) {
   }
-  console::CloseOutput();
+  console::CloseOutputIgnoringFailure();
   console::CloseInput();
   console::TakeRecordedCode();
   return value;

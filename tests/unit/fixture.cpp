@@ -18,7 +18,7 @@ namespace {
 }  // namespace
 
 void Reset() {
-  console::CloseOutput();
+  console::CloseOutputIgnoringFailure();
   console::CloseInput();
   console::TakeRecordedCode();
   failures::InstallTopLevel(&ThrowRaised);

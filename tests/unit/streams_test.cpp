@@ -33,9 +33,9 @@ TEST_F(Streams, FullBufferLeavesAtOnceAndTheRestAtClose) {
     console::Append(std::string(size, 'a'), nullptr, false);
   }
   EXPECT_EQ(fake::os.write_sizes, std::vector<std::size_t>{128});
-  console::Push();  // not a console: nothing more leaves
+  console::PushToConsole();  // not a console: nothing more leaves
   EXPECT_EQ(fake::os.write_sizes, std::vector<std::size_t>{128});
-  console::CloseOutput();
+  console::CloseOutputIgnoringFailure();
   EXPECT_EQ(fake::os.write_sizes, (std::vector<std::size_t>{128, 72}));
 }
 
@@ -69,7 +69,7 @@ TEST_F(Streams, FailedWriteLosesItsBufferAndTheRestOfTheAppend) {
   EXPECT_EQ(console::TakeRecordedCode().number, 28);
   EXPECT_TRUE(fake::os.write_sizes.empty());
   console::Append("c", nullptr, false);
-  console::CloseOutput();
+  console::CloseOutputIgnoringFailure();
   EXPECT_EQ(fake::os.out, "c");
 }
 
@@ -174,7 +174,7 @@ TEST_F(Streams, ListingsKeepTheStreamRules) {
     } catch (const unit::Raised& failure) {
       outcome.raised = failure.code;
     }
-    console::CloseOutput();
+    console::CloseOutputIgnoringFailure();
     outcome.out = fake::os.out;
     outcome.sizes = fake::os.write_sizes;
     return outcome;
@@ -210,7 +210,7 @@ TEST_F(Streams, UnavailableOutputRecords105AndIsTriedAgain) {
   EXPECT_EQ(console::TakeRecordedCode().number, 105);
   fake::os.output_kind = OutputKind::kOther;
   console::Append("kept", nullptr, false);
-  console::CloseOutput();
+  console::CloseOutputIgnoringFailure();
   EXPECT_EQ(fake::os.out, "kept");
 }
 
