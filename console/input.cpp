@@ -70,8 +70,9 @@ bool Refill() noexcept {
 }
 
 // The next byte of the input, or kEndOfInput, where the buffer holds none
-// to deliver or the next one is the end-of-file mark.
-int TakeByteAfterBuffer() noexcept {
+// to deliver (a refill first, where the input has not ended) or the next one
+// is the end-of-file mark.
+int RefillAndTakeByte() noexcept {
   if (!input.open && !Open()) return kEndOfInput;
   if (input.ended) return kEndOfInput;
   if (input.next == input.filled && !Refill()) return kEndOfInput;
@@ -88,7 +89,7 @@ int TakeByte() noexcept {
   if (input.next < input.filled && input.buffer[input.next] != kEndOfFileMark) [[likely]] {
     return input.buffer[input.next++];
   }
-  return TakeByteAfterBuffer();
+  return RefillAndTakeByte();
 }
 
 // Only a byte that has just been delivered is ever given back.
@@ -103,8 +104,9 @@ std::int32_t ConvertHeld(const unsigned char* token, std::size_t size) noexcept 
   return 0;
 }
 
-// The number's token byte by byte: blanks crossed, kMaxTokenSize at most.
-std::int32_t ReadToken() noexcept {
+// The value of the number's token read byte by byte: blanks crossed,
+// kMaxTokenSize bytes at most.
+std::int32_t ReadTokenValue() noexcept {
   int byte = TakeByte();
   while (byte != kEndOfInput && IsBlank(byte)) byte = TakeByte();
   if (byte == kEndOfInput) return 0;
@@ -125,12 +127,13 @@ std::int32_t ReadToken() noexcept {
   return ConvertHeld(token, size);
 }
 
-// The line byte by byte, where the words do not read it; but first, bytes
-// still to deliver that start a token running past them, short enough to go
-// before the next request's bytes, are joined to that request's and read again.
-// Where that request fails, the token ends at the bytes held, as a take
-// after them would have ended it, and the line skip asks again.
-[[gnu::noinline]] std::int32_t ReadNumberAfterWords() noexcept {
+// Where the common line's reader does not take the line: bytes still to
+// deliver that start a token running past them, short enough to go before
+// the next request's bytes, are joined to that request's and read again;
+// any other line is read byte by byte. Where the joining request fails, the
+// token ends at the bytes held, as a take after them would have ended it,
+// and the line skip asks again.
+[[gnu::noinline]] std::int32_t JoinOrReadByteByByte() noexcept {
   bool cut = input.next < input.filled && input.filled - input.next <= kCarryRoom;
   for (std::size_t at = input.next; cut && at < input.filled; ++at) {
     cut = !IsBlank(input.buffer[at]);
@@ -142,7 +145,7 @@ std::int32_t ReadToken() noexcept {
     input.next = input.filled;
     value = ConvertHeld(input.buffer + start, input.filled - start);
   } else {
-    value = ReadToken();
+    value = ReadTokenValue();
   }
   SkipLine();
   return value;
@@ -151,7 +154,7 @@ std::int32_t ReadToken() noexcept {
 }  // namespace
 
 std::int32_t ReadNumber() noexcept {
-  // The common line, a decimal token and its LF, read in words.
+  // The common line, a decimal token and its LF, read 16 bytes at a time.
   if (input.next < input.filled) [[likely]] {
     std::int32_t value;
     if (const unsigned char* after = ConvertDecimalAhead(
@@ -165,7 +168,7 @@ std::int32_t ReadNumber() noexcept {
       return value;
     }
   }
-  return ReadNumberAfterWords();
+  return JoinOrReadByteByByte();
 }
 
 void SkipLine() noexcept {
