@@ -14,19 +14,17 @@ constexpr std::size_t kInputBufferSize = 128;
 constexpr int kEndOfInput = -1;
 constexpr unsigned char kEndOfFileMark = 0x1A;
 constexpr unsigned char kBlankLimit = 32;  // bytes 0..32 separate tokens
-constexpr unsigned char kCR = 0x0D;
-constexpr unsigned char kLF = 0x0A;
+constexpr unsigned char kCR = 0x0D, kLF = 0x0A;
 
 // The buffer, and what may be read of it:
 //
 //   | look-behind, 16 | carry room, 16 | a request's bytes, up to 128 | look-ahead, 16 |
-//                                      ^ kRequestStart                 ^ filled
+//                                      ^ kRequestStart   filled, at the most ^
 //
-// A token cut by a request's end moves to the carry room's end, before the
-// next request's bytes; the decimal reader may read 16 bytes before a token
-// and past the bytes delivered, and what they hold makes no difference.
-constexpr std::size_t kCarryRoom = 16;
-constexpr std::size_t kRequestStart = kDecimalLookBehind + kCarryRoom;
+// A token cut by a request's end moves to the carry room's end, before the next
+// request's bytes. The decimal reader may read the 16 bytes before a token and the 16
+// past those delivered: what they hold makes no difference.
+constexpr std::size_t kCarryRoom = 16, kRequestStart = kDecimalLookBehind + kCarryRoom;
 
 struct InputStream {
   bool open;
@@ -54,19 +52,15 @@ bool Open() noexcept {
 bool Refill() noexcept {
   const std::size_t kept = input.filled - input.next;
   std::memmove(input.buffer + kRequestStart - kept, input.buffer + input.next, kept);
-  const platform::ReadResult result =
-      platform::ReadStandardInput(input.buffer + kRequestStart, kInputBufferSize);
+  const auto result = platform::ReadStandardInput(input.buffer + kRequestStart, kInputBufferSize);
   input.next = kRequestStart - kept;
   input.filled = kRequestStart + result.count;
   if (result.error != 0) {
     RecordOsError(result.error);
-    return false;
-  }
-  if (result.count == 0) {
+  } else if (result.count == 0) {
     input.ended = true;
-    return false;
   }
-  return true;
+  return result.error == 0 && result.count != 0;
 }
 
 // The next byte of the input, or kEndOfInput, where the buffer holds none

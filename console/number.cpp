@@ -34,7 +34,7 @@ std::optional<std::int32_t> ConvertToken(const unsigned char* token,
   // Hexadecimal: any 32-bit pattern, which a minus negates. The limit is
   // tested at every digit, so leading zeros cost nothing and 64 bits never
   // overflow.
-  const std::uint64_t limit = base == 16 ? 0xFFFFFFFF : detail::kDecimalLimit + negative;
+  const std::uint64_t limit = base == 16 ? 0xFFFFFFFF : kDecimalLimit + negative;
   std::uint64_t magnitude = 0;
   for (; at < size; ++at) {
     const unsigned digit = DigitValue(token[at]);

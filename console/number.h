@@ -25,32 +25,25 @@ inline constexpr std::size_t kMaxTokenSize = 32;
 std::optional<std::int32_t> ConvertToken(const unsigned char* token,
                                          std::size_t size) noexcept;
 
-namespace detail {
-
-// The largest decimal magnitude, INT32_MAX; after a minus, one more.
+/// The largest decimal magnitude, INT32_MAX; after a minus, one more.
 inline constexpr std::uint64_t kDecimalLimit = 2147483647;
-
-}  // namespace detail
 
 /// Bytes past the end of the bytes given, and before the token's start, that
 /// ConvertDecimalAhead may read; what they hold makes no difference.
-inline constexpr std::size_t kDecimalLookAhead = 16;
-inline constexpr std::size_t kDecimalLookBehind = 16;
+inline constexpr std::size_t kDecimalLookAhead = 16, kDecimalLookBehind = 16;
 
 /// The common token, a sign and up to 15 decimal digits ending before `end` with a blank
 /// (a byte 0..32), within the limits: stores its value, gives its end or nullptr; `at` < `end`.
 /// With ReadNumber's line end and joined tokens, against a byte at a time: 39 % of the
 /// typed run's instructions at 10^6; those two, against the words alone: 6.2 % (bench/run.sh).
-inline const unsigned char* ConvertDecimalAhead(const unsigned char* at,
-                                                const unsigned char* end,
+inline const unsigned char* ConvertDecimalAhead(const unsigned char* at, const unsigned char* end,
                                                 std::int32_t& value) noexcept {
   const bool negative = *at == '-';
   if (negative || *at == '+') ++at;
   std::uint64_t magnitude = 0;
 #if defined(__SSE2__)
-  // The digits found in one load of 16 bytes, loaded again to end where the
-  // register ends, the bytes before them cleared, and joined in pairs, fours
-  // and eights.
+  // The digits found in one load of 16 bytes, loaded again to end where the register
+  // ends, the bytes before them cleared, and joined in pairs, fours and eights.
   const __m128i zero = _mm_set1_epi8('0'), nine = _mm_set1_epi8(9);
   __m128i digits = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), zero);
   const auto found = static_cast<unsigned>(
@@ -62,9 +55,8 @@ inline const unsigned char* ConvertDecimalAhead(const unsigned char* at,
   digits = _mm_and_si128(
       _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + count - 16)), zero),
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLast + count)));
-  digits = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(digits, _mm_set1_epi16(0xFF)),
-                                         _mm_set1_epi16(10)),
-                         _mm_srli_epi16(digits, 8));
+  const __m128i tens = _mm_mullo_epi16(_mm_and_si128(digits, _mm_set1_epi16(0xFF)), _mm_set1_epi16(10));
+  digits = _mm_add_epi16(tens, _mm_srli_epi16(digits, 8));
   digits = _mm_madd_epi16(digits, _mm_set1_epi32(100 + (1 << 16)));
   digits = _mm_add_epi64(_mm_mul_epu32(digits, _mm_set1_epi32(10000)), _mm_srli_epi64(digits, 32));
   magnitude = std::uint64_t{static_cast<std::uint32_t>(_mm_cvtsi128_si32(digits))} * 100000000 +
@@ -77,7 +69,7 @@ inline const unsigned char* ConvertDecimalAhead(const unsigned char* at,
   if (count == 0 || count == 16) return nullptr;
 #endif
   at += count;
-  if (at >= end || *at > ' ' || magnitude > detail::kDecimalLimit + negative) return nullptr;
+  if (at >= end || *at > ' ' || magnitude > kDecimalLimit + negative) return nullptr;
   auto pattern = static_cast<std::uint32_t>(magnitude);
   if (negative) pattern = 0u - pattern;
   value = static_cast<std::int32_t>(pattern);
@@ -86,17 +78,14 @@ inline const unsigned char* ConvertDecimalAhead(const unsigned char* at,
 
 /// Room for the longest decimal form, "-2147483648".
 inline constexpr std::size_t kMaxDecimalSize = 11;
-/// Room for the longest decimal form with its line end, and the two bytes
-/// past them that FormatDecimalLine may write.
+/// Room for the longest decimal form, its line end and two bytes FormatDecimalLine may write.
 inline constexpr std::size_t kDecimalLineRoom = kMaxDecimalSize + 4;
 
 namespace detail {
 
 // For each value 0..9999: its four digits, leading zeros included, then CR LF,
 // a spare byte and the number of its digits without leading zeros.
-struct FourDigits {
-  char entries[10000][8];
-};
+struct FourDigits { char entries[10000][8]; };
 inline constexpr FourDigits kFourDigits = [] {
   FourDigits table{};
   for (int value = 0; value < 10000; ++value) {
@@ -104,8 +93,7 @@ inline constexpr FourDigits kFourDigits = [] {
     for (int place = 3, rest = value; place >= 0; --place, rest /= 10) {
       entry[place] = static_cast<char>('0' + rest % 10);
     }
-    entry[4] = '\r';
-    entry[5] = '\n';
+    entry[4] = '\r', entry[5] = '\n';
     entry[7] = static_cast<char>(1 + (value >= 10) + (value >= 100) + (value >= 1000));
   }
   return table;
@@ -122,9 +110,8 @@ inline char* WriteLead(char* at, std::uint32_t lead) noexcept {
 
 }  // namespace detail
 
-/// Writes the decimal form of `value` (a minus for negatives, no leading zeros)
-/// and CR LF at the start of `out`, which has room for kDecimalLineRoom bytes,
-/// and returns their length.
+/// Writes the decimal form of `value` (a minus for negatives, no leading zeros) and CR LF at
+/// the start of `out`, which has room for kDecimalLineRoom bytes, and returns their length.
 /// Four digits at a time from a table, the last with the line end.
 /// Against std::to_chars: 31 % of the typed run's instructions at 10^6, 13 % of the generated.
 inline std::size_t FormatDecimalLine(std::int32_t value, char* out) noexcept {

@@ -88,8 +88,7 @@ void detail::OpenAndAppend(std::string_view text, const std::int32_t* value,
 std::size_t AppendLabelledLines(std::string_view text, const std::int32_t* values,
                                 std::size_t count) noexcept {
   const std::size_t text_end = text.size();
-  if (!output.open || output.console ||
-      text_end + kDecimalLineRoom > kLineMove) {
+  if (!output.open || output.console || text_end + kDecimalLineRoom > kLineMove) {
     Append(text, values, true);
     return 1;
   }

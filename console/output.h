@@ -55,14 +55,12 @@ bool SendFilledBlock(std::size_t start, std::size_t text_end,
 /// request; elsewhere does nothing. Append ends with it.
 void PushToConsole() noexcept;
 
-/// Appends what one write operation writes: `text`, then the decimal form
-/// of `*value` where `value` is given, then a line end where `line_end` is set,
-/// opening the stream first if need be; then pushes. Each is a piece of its
-/// own: when the buffer becomes full it is sent, a failed request loses the
-/// bytes of its buffer and the rest of the piece that filled it, and the
-/// later pieces still go in. `text` is at most as long as the longest
-/// message (messages.h): one line fills at most one block. Calls come only
-/// last, so that the line's making keeps nothing across one.
+/// Appends what one write operation writes, opening the stream first if need be, then
+/// pushes: `text`, then the decimal form of `*value` and a line end where `value` is given,
+/// or a line end alone where `line_end` is set. Each is a piece of its own: when the buffer
+/// becomes full it is sent, a failed request loses the bytes of its buffer and the rest of
+/// the piece that filled it, and the later pieces still go in. `text` is at most as long as
+/// the longest message (messages.h): one line fills at most one block.
 /// Inline, against a call: 11 % of the generated run's instructions at 10^6, 5 % of the typed.
 [[gnu::always_inline]] inline void Append(std::string_view text, const std::int32_t* value,
                                           bool line_end) noexcept {

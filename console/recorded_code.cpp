@@ -4,9 +4,7 @@
 
 namespace console {
 
-namespace detail {
-failures::IoCode recorded;
-}  // namespace detail
+failures::IoCode detail::recorded;
 
 using detail::recorded;
 

@@ -199,23 +199,22 @@ void SortFromDigit(std::int32_t* first, std::int32_t* last, Scratch scratch) {
 
 }  // namespace
 
-// Against std::sort: 33 % of the generated run's instructions at 10^6, 10 % of the typed.
 Tally tally;
+
+// Against std::sort: 33 % of the generated run's instructions at 10^6, 10 % of the typed.
 
 void SortIntegers(std::int32_t* elements, std::int32_t count) {
   const bool tallied = tally.elements == elements && tally.count == count;
   tally.elements = nullptr;
   if (count < 2) return;
-  // Against counting them here: saves 7.5 % generated, 0.0 % typed at 10^6 (callgrind, on f7fc4d1).
+  // Against counting here: saves 7.5 % generated, 0.0 % typed at 10^6 (callgrind, on f7fc4d1).
   if (tallied) return WriteCounted(elements, tally.counts, kTallyBound, Rank(0));
   if (SortByCounting(elements, elements + count)) return;
   // Below the top byte no bucket is larger than the array, so a scratch
   // area of the array's size is as good as one of kScratchElements.
-  const std::size_t size =
-      std::min(static_cast<std::size_t>(count), kScratchElements);
+  const std::size_t size = std::min(static_cast<std::size_t>(count), kScratchElements);
   const Room<std::int32_t> room = TakeRoom<std::int32_t>(size);
-  SortFromDigit<kTopShift>(elements, elements + count,
-                           {room.get(), room ? size : 0});
+  SortFromDigit<kTopShift>(elements, elements + count, {room.get(), room ? size : 0});
 }
 
 }  // namespace exercises
