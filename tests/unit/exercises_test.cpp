@@ -146,6 +146,18 @@ TEST(SortIntegers, AgreesWithAComparisonSort) {
     exercises::SortIntegers(values.data(), static_cast<std::int32_t>(c.size));
     EXPECT_EQ(values, expected);
   }
+  // The bounds are found a stretch at a time: the last value alone widens them,
+  // within what is counted and past it.
+  for (const std::int32_t last : {60000, -60000, 1 << 20}) {
+    SCOPED_TRACE(last);
+    std::vector<std::int32_t> values(10000, 7);
+    values[5000] = 3;
+    values.back() = last;
+    std::vector<std::int32_t> expected = values;
+    std::sort(expected.begin(), expected.end());
+    exercises::SortIntegers(values.data(), 10000);
+    EXPECT_EQ(values, expected);
+  }
 }
 
 // The tally serves the one sort of its own array and count; any other sort,
