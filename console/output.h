@@ -21,13 +21,14 @@ inline constexpr std::size_t kOutputBufferSize = 128;
 namespace detail {
 
 // The buffer: a block that leaves with one write request once it is full,
-// and room past it for the rest of the line that filled it.
+// room past it for the rest of the line that filled it, and as much again.
 //
-//   | block, 128 bytes              | room, the longest line: 82 bytes |
-//                       ^ held: where the next line is made, whole
+//   | block, 128 bytes          | room, the longest line: 82 | 82 more |
+//                   ^ held: where the next line is made, whole
 //
-// A listing moves each line it makes in kLineMove bytes, whatever the
-// line's size, and the room takes that too.
+// A listing moves each line it makes in kLineMove bytes, whatever the line's
+// size; the rest of a line that filled the block moves down in kLongestLine
+// bytes, whatever its size, from as far as the room's end.
 inline constexpr std::size_t kLongestLine = kLongestMessage + kDecimalLineRoom;
 inline constexpr std::size_t kLineMove = 48;
 static_assert(kLineMove <= kLongestLine);
@@ -36,7 +37,7 @@ struct OutputStream {
   bool open;
   bool console;  // a character device: every operation pushes
   std::size_t held;
-  unsigned char buffer[kOutputBufferSize + kLongestLine];
+  unsigned char buffer[kOutputBufferSize + 2 * kLongestLine];
 };
 extern OutputStream output;  // kept by output.cpp
 
