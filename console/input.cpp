@@ -121,12 +121,11 @@ std::int32_t ReadTokenValue() noexcept {
   return ConvertHeld(token, size);
 }
 
-// Where the common line's reader does not take the line: bytes still to
-// deliver that start a token running past them, short enough to go before
-// the next request's bytes, are joined to that request's and read again;
-// any other line is read byte by byte. Where the joining request fails, the
-// token ends at the bytes held, as a take after them would have ended it,
-// and the line skip asks again.
+// Where the common line's reader does not take the line: bytes still to deliver that
+// start a token running past them, short enough to go before the next request's bytes,
+// are joined to that request's and read again; any other line is read byte by byte.
+// Where the joining request fails, the token ends at the bytes held, as a take after
+// them would have ended it, and the line skip asks again.
 [[gnu::noinline]] std::int32_t JoinOrReadByteByByte() noexcept {
   bool cut = input.next < input.filled && input.filled - input.next <= kCarryRoom;
   for (std::size_t at = input.next; cut && at < input.filled; ++at) {

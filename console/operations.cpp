@@ -26,14 +26,12 @@ ARRAYS_SINGLE_COPY void WritePrompt(std::string_view text) {
   Check(ARRAYS_RETURN_POINT());
 }
 
-ARRAYS_SINGLE_COPY void WriteLabelled(std::string_view text,
-                                     std::int32_t value) {
+ARRAYS_SINGLE_COPY void WriteLabelled(std::string_view text, std::int32_t value) {
   Append(text, &value, true);
   Check(ARRAYS_RETURN_POINT());
 }
 
-ARRAYS_SINGLE_COPY void WriteLabelledEach(std::string_view text,
-                                          const std::int32_t* values,
+ARRAYS_SINGLE_COPY void WriteLabelledEach(std::string_view text, const std::int32_t* values,
                                           std::int32_t count) {
   auto left = static_cast<std::size_t>(count < 0 ? 0 : count);
   while (left > 0) {

@@ -58,7 +58,6 @@ std::size_t MakeLines(unsigned char* made, std::size_t text_end,
 
 }  // namespace
 
-// Nothing but where the kept bytes would begin is held across the request.
 bool detail::SendFilledBlock(std::size_t start, std::size_t text_end,
                              std::size_t value_end, std::size_t line_end) noexcept {
   const std::size_t kept_after_failure =
@@ -66,8 +65,7 @@ bool detail::SendFilledBlock(std::size_t start, std::size_t text_end,
                : start + value_end >= kOutputBufferSize ? value_end
                                                         : line_end);
   output.held = start + line_end;
-  const std::int32_t error =
-      platform::WriteStandardOutput(output.buffer, kOutputBufferSize);
+  const std::int32_t error = platform::WriteStandardOutput(output.buffer, kOutputBufferSize);
   const std::size_t kept = error == 0 ? kOutputBufferSize : kept_after_failure;
   output.held -= kept;
   // Against a memmove of the bytes kept: saves 3.5 % generated, 1.9 % typed at 10^6.
@@ -113,9 +111,7 @@ void SendHeldStoringFailure() noexcept {
 }
 
 void CloseOutputIgnoringFailure() noexcept {
-  if (output.open && output.held > 0) {
-    platform::WriteStandardOutput(output.buffer, output.held);
-  }
+  if (output.open && output.held > 0) platform::WriteStandardOutput(output.buffer, output.held);
   output = {};
 }
 

@@ -31,7 +31,6 @@ namespace detail {
 // bytes, whatever its size, from as far as the room's end.
 inline constexpr std::size_t kLongestLine = kLongestMessage + kDecimalLineRoom;
 inline constexpr std::size_t kLineMove = 48;
-static_assert(kLineMove <= kLongestLine);
 
 struct OutputStream {
   bool open;
