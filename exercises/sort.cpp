@@ -51,17 +51,9 @@ void WriteCounted(std::int32_t* out, const std::uint32_t* counts, std::uint32_t 
 }
 
 bool SortByCounting(std::int32_t* first, std::int32_t* last) {
-  // The bounds 4096 values at a time, in a loop the compiler makes many values
-  // wide; a range too wide to count ends the search.
-  std::int32_t low = *first, high = *first;
-  for (const std::int32_t* at = first; at != last;) {
-    for (const std::int32_t* const end = last - at > 4096 ? at + 4096 : last; at != end; ++at) {
-      low = *at < low ? *at : low;
-      high = *at > high ? *at : high;
-    }
-    if (Rank(high) - Rank(low) >= kCountedRange) return false;
-  }
-  const std::uint32_t base = Rank(low), range = Rank(high) - base;
+  const auto [low, high] = std::minmax_element(first, last);
+  const std::uint32_t base = Rank(*low), range = Rank(*high) - base;
+  if (range >= kCountedRange) return false;
   const Room<std::uint32_t> value_counts = TakeRoom<std::uint32_t>(range + 1);
   if (!value_counts) return false;
   std::fill_n(value_counts.get(), range + 1, 0u);
