@@ -34,8 +34,7 @@ inline constexpr std::size_t kDecimalLookAhead = 16, kDecimalLookBehind = 16;
 
 /// The common token, a sign and up to 15 decimal digits ending before `end` with a blank
 /// (a byte 0..32), within the limits: stores its value, gives its end or nullptr; `at` < `end`.
-/// With ReadNumber's line end and joined tokens, against a byte at a time: 39 % of the
-/// typed run's instructions at 10^6; those two, against the words alone: 6.2 % (bench/run.sh).
+/// With ReadNumber's line end and joined tokens, against a byte at a time: saves X % typed.
 inline const unsigned char* ConvertDecimalAhead(const unsigned char* at, const unsigned char* end,
                                                 std::int32_t& value) noexcept {
   const bool negative = *at == '-';
@@ -55,8 +54,8 @@ inline const unsigned char* ConvertDecimalAhead(const unsigned char* at, const u
   digits = _mm_and_si128(
       _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + count - 16)), zero),
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLast + count)));
-  const __m128i tens = _mm_mullo_epi16(_mm_and_si128(digits, _mm_set1_epi16(0xFF)), _mm_set1_epi16(10));
-  digits = _mm_add_epi16(tens, _mm_srli_epi16(digits, 8));
+  const __m128i firsts = _mm_and_si128(digits, _mm_set1_epi16(0xFF));
+  digits = _mm_add_epi16(_mm_mullo_epi16(firsts, _mm_set1_epi16(10)), _mm_srli_epi16(digits, 8));
   digits = _mm_madd_epi16(digits, _mm_set1_epi32(100 + (1 << 16)));
   digits = _mm_add_epi64(_mm_mul_epu32(digits, _mm_set1_epi32(10000)), _mm_srli_epi64(digits, 32));
   magnitude = std::uint64_t{static_cast<std::uint32_t>(_mm_cvtsi128_si32(digits))} * 100000000 +

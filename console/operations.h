@@ -14,9 +14,8 @@ namespace console {
 void WritePrompt(std::string_view text);
 /// Writes the text, the decimal form of the value and a line end.
 void WriteLabelled(std::string_view text, std::int32_t value);
-/// WriteLabelled with the text and each of the `count` values in turn, as one
-/// call: the same bytes, requests and failures, a failure placed after this
-/// call.
+/// WriteLabelled with the text and each of the `count` values in turn, as one call: the
+/// same bytes, requests and failures, a failure placed after this call.
 /// Against a WriteLabelled a line: 44 % of the generated run's instructions at 10^6, 14 % typed.
 void WriteLabelledEach(std::string_view text, const std::int32_t* values,
                        std::int32_t count);

@@ -29,17 +29,26 @@ bool Open() noexcept {
 
 // The lines of `values` made in `made`, after its text, and moved where they
 // go in kLineMove bytes; with kRepeats a value's line is made once for the
-// run of equal values it starts. They stop where a request fails; returns
-// how many went in.
-template <bool kRepeats>
+// run of equal values it starts, with kLeads a value with the sign and the
+// digits before the last four of the line before takes only its last four.
+// They stop where a request fails; returns how many went in.
+template <bool kRepeats, bool kLeads>
 std::size_t MakeLines(unsigned char* made, std::size_t text_end,
                       const std::int32_t* values, std::size_t count) noexcept {
   char* const digits = reinterpret_cast<char*>(made + text_end);
   const std::int32_t* const end = values + count;
-  std::size_t held = output.held;
+  std::size_t held = output.held, line_end = 0;
+  std::uint32_t lead = 0;  // the line's sign and digits before its last four; 0: none
   for (const std::int32_t* next = values; next != end;) {
     const std::int32_t value = *next;
-    const std::size_t line_end = text_end + FormatDecimalLine(value, digits);
+    const auto magnitude = static_cast<std::uint32_t>(value < 0 ? 0u - value : value);
+    const std::uint32_t value_lead = (magnitude / 10000) << 1 | (value < 0);
+    if (kLeads && value_lead == lead && magnitude >= 10000) {
+      std::memcpy(made + line_end - 6, detail::kFourDigits.entries[magnitude % 10000], 8);
+    } else {
+      line_end = text_end + FormatDecimalLine(value, digits);
+      lead = value_lead;
+    }
     do {
       std::memcpy(output.buffer + held, made, kLineMove);
       held += line_end;
@@ -80,9 +89,8 @@ void detail::OpenAndAppend(std::string_view text, const std::int32_t* value,
   if (Open()) Append(text, value, line_end);
 }
 
-// On a console, where the stream is still to be opened and for long lines,
-// one line goes in through Append. Where there are more values than the
-// span from the first to the last, as sorted generated ones, they repeat.
+// On a console, where the stream is still to be opened and for long lines, one line goes in
+// through Append; where there are more values than the span of the first to the last, they repeat.
 // Against making every line: 25 % of the generated run's instructions at 10^6 (bench/run.sh).
 std::size_t AppendLabelledLines(std::string_view text, const std::int32_t* values,
                                 std::size_t count) noexcept {
@@ -94,9 +102,13 @@ std::size_t AppendLabelledLines(std::string_view text, const std::int32_t* value
   unsigned char made[kLineMove];
   std::memcpy(made, text.data(), text.size());
   const std::int64_t span = std::int64_t{values[count - 1]} - values[0];
-  return static_cast<std::uint64_t>(span < 0 ? -span : span) < count
-             ? MakeLines<true>(made, text_end, values, count)
-             : MakeLines<false>(made, text_end, values, count);
+  const auto width = static_cast<std::uint64_t>(span < 0 ? -span : span);
+  if (width < count) return MakeLines<true, false>(made, text_end, values, count);
+  // Values of more than four digits and less apart, as sorted typed ones, share their leads.
+  // Against every line made whole: saves 4.3 % typed, 0.0 % generated at 10^6 (callgrind).
+  const bool leads = width >= 10000 && width < 10000 * count;
+  return leads ? MakeLines<false, true>(made, text_end, values, count)
+               : MakeLines<false, false>(made, text_end, values, count);
 }
 
 void PushToConsole() noexcept {

@@ -42,17 +42,15 @@ extern OutputStream output;  // kept by output.cpp
 
 void OpenAndAppend(std::string_view text, const std::int32_t* value, bool line_end) noexcept;
 
-// The line made at `start`, its pieces (text, decimal form, line end) ending
-// where given from there, has filled the block: the block leaves, true where
-// it did, and the line's rest moves to the buffer's start; a failed request
-// loses the rest of the piece that filled the block too.
+// The line made at `start`, its pieces (text, decimal form, line end) ending where given
+// from there, has filled the block: the block leaves, true where it did, and the line's
+// rest moves to the buffer's start; a failed request loses the rest of its piece too.
 bool SendFilledBlock(std::size_t start, std::size_t text_end,
                      std::size_t value_end, std::size_t line_end) noexcept;
 
 }  // namespace detail
 
-/// On a console, sends what the buffer holds, storing the code of a failed
-/// request; elsewhere does nothing. Append ends with it.
+/// On a console, sends what the buffer holds, storing a failed request's code; else nothing.
 void PushToConsole() noexcept;
 
 /// Appends what one write operation writes, opening the stream first if need be, then

@@ -43,8 +43,9 @@ unsigned DigitAt(std::int32_t value) noexcept {
 // written out in order in a second.
 constexpr std::uint32_t kCountedRange = 1u << 16;
 
-// Each value of rank `base` + offset, counts[offset] times for each offset below n, from `out` on.
-void WriteCounted(std::int32_t* out, const std::uint32_t* counts, std::uint32_t n, std::uint32_t base) {
+// From `out` on, each value of rank `base` + offset, counts[offset] times, offsets below n.
+void WriteCounted(std::int32_t* out, const std::uint32_t* counts, std::uint32_t n,
+                  std::uint32_t base) {
   for (std::uint32_t offset = 0; offset < n; ++offset) {
     out = std::fill_n(out, counts[offset], static_cast<std::int32_t>((base + offset) ^ kSignBit));
   }

@@ -131,8 +131,17 @@ TEST_F(Streams, ListingsKeepTheStreamRules) {
   }
   std::vector<std::int32_t> sorted;
   for (std::int32_t i = 0; i < 90; ++i) sorted.push_back(9990 + i / 4);
+  // Values of more than four digits, the first and the last close, whose
+  // lines share the digits before the last four: across a sign, a change of
+  // length and the ends of the range, with values of four digits among them.
+  std::vector<std::int32_t> close;
+  for (std::int32_t i = 0; i < 60; ++i) close.push_back(-20500 + i * 700 + i % 3);
+  for (const std::int32_t base : {99990000, INT32_MIN, INT32_MAX - 20000}) {
+    for (std::int32_t i = 0; i < 12; ++i) close.push_back(base + i * 1820 - (i == 6));
+  }
+  close.push_back(9500);
   // Lines of up to 19 bytes, and of up to 53: longer than the common ones.
-  for (const std::vector<std::int32_t>& values : {spread, sorted})
+  for (const std::vector<std::int32_t>& values : {spread, sorted, close})
   for (const std::string label : {"label ", "a label of forty bytes, to the line end "}) {
   struct Outcome {
     std::string out;
