@@ -84,9 +84,9 @@ bool detail::SendFilledBlock(std::size_t start, std::size_t text_end,
   return false;
 }
 
-void detail::OpenAndAppend(std::string_view text, const std::int32_t* value,
-                           bool line_end) noexcept {
-  if (Open()) Append(text, value, line_end);
+[[gnu::noinline]] void detail::OpenAndAppend(std::string_view text, const std::int32_t* value,
+                                             bool line_end) noexcept {
+  if (output.open || Open()) Append(text, value, line_end);
 }
 
 // On a console, where the stream is still to be opened and for long lines, one line goes in
@@ -96,7 +96,7 @@ std::size_t AppendLabelledLines(std::string_view text, const std::int32_t* value
                                 std::size_t count) noexcept {
   const std::size_t text_end = text.size();
   if (!output.open || output.console || text_end + kDecimalLineRoom > kLineMove) {
-    Append(text, values, true);
+    detail::OpenAndAppend(text, values, true);
     return 1;
   }
   unsigned char made[kLineMove];
