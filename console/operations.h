@@ -16,7 +16,7 @@ void WritePrompt(std::string_view text);
 void WriteLabelled(std::string_view text, std::int32_t value);
 /// WriteLabelled with the text and each of the `count` values in turn, as one call: the
 /// same bytes, requests and failures, a failure placed after this call.
-/// Against a WriteLabelled a line: 44 % of the generated run's instructions at 10^6, 14 % typed.
+/// Against a WriteLabelled a line: saves 26.0 % typed, 57.4 % generated at 10^6 (d2ed1b3).
 void WriteLabelledEach(std::string_view text, const std::int32_t* values,
                        std::int32_t count);
 /// Writes the text and a line end.

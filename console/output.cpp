@@ -77,7 +77,7 @@ bool detail::SendFilledBlock(std::size_t start, std::size_t text_end,
   const std::int32_t error = platform::WriteStandardOutput(output.buffer, kOutputBufferSize);
   const std::size_t kept = error == 0 ? kOutputBufferSize : kept_after_failure;
   output.held -= kept;
-  // Against a memmove of the bytes kept: saves 3.5 % generated, 1.9 % typed at 10^6.
+  // Against a memmove of the bytes kept: saves 4.0 % generated, 1.4 % typed at 10^6 (d2ed1b3).
   std::memcpy(output.buffer, output.buffer + kept, detail::kLongestLine);
   if (error == 0) return true;
   RecordOsError(error);
@@ -91,7 +91,7 @@ bool detail::SendFilledBlock(std::size_t start, std::size_t text_end,
 
 // On a console, where the stream is still to be opened and for long lines, one line goes in
 // through Append; where there are more values than the span of the first to the last, they repeat.
-// Against making every line: 25 % of the generated run's instructions at 10^6 (bench/run.sh).
+// Against making every line: saves 18.5 % generated, costs 0.6 % typed at 10^6 (d2ed1b3).
 std::size_t AppendLabelledLines(std::string_view text, const std::int32_t* values,
                                 std::size_t count) noexcept {
   const std::size_t text_end = text.size();
@@ -105,7 +105,7 @@ std::size_t AppendLabelledLines(std::string_view text, const std::int32_t* value
   const auto width = static_cast<std::uint64_t>(span < 0 ? -span : span);
   if (width < count) return MakeLines<true, false>(made, text_end, values, count);
   // Values of more than four digits and less apart, as sorted typed ones, share their leads.
-  // Against every line made whole: saves 4.3 % typed, 0.0 % generated at 10^6 (callgrind).
+  // Against every line made whole: saves 4.0 % typed, costs 0.1 % generated at 10^6 (d2ed1b3).
   const bool leads = width >= 10000 && width < 10000 * count;
   return leads ? MakeLines<false, true>(made, text_end, values, count)
                : MakeLines<false, false>(made, text_end, values, count);

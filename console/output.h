@@ -59,7 +59,7 @@ void PushToConsole() noexcept;
 /// becomes full it is sent, a failed request loses the bytes of its buffer and the rest of
 /// the piece that filled it, and the later pieces still go in. `text` is at most as long as
 /// the longest message (messages.h): one line fills at most one block.
-/// Inline, against a call: 11 % of the generated run's instructions at 10^6, 5 % of the typed.
+/// Inline, against a call: saves 3.3 % typed, costs 0.1 % generated at 10^6 (callgrind, d2ed1b3).
 [[gnu::always_inline]] inline void Append(std::string_view text, const std::int32_t* value,
                                           bool line_end) noexcept {
   using namespace detail;

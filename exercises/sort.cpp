@@ -200,13 +200,13 @@ void SortFromDigit(std::int32_t* first, std::int32_t* last, Scratch scratch) {
 
 Tally tally;
 
-// Against std::sort: 33 % of the generated run's instructions at 10^6, 10 % of the typed.
+// Against std::sort: saves 12.9 % typed, 44.3 % generated at 10^6 (callgrind, d2ed1b3).
 
 void SortIntegers(std::int32_t* elements, std::int32_t count) {
   const bool tallied = tally.elements == elements && tally.count == count;
   tally.elements = nullptr;
   if (count < 2) return;
-  // Against counting here: saves 7.5 % generated, 0.0 % typed at 10^6 (callgrind, on f7fc4d1).
+  // Against counting here: saves 7.9 % generated, costs 0.0 % typed at 10^6 (d2ed1b3).
   if (tallied) return WriteCounted(elements, tally.counts, kTallyBound, Rank(0));
   if (SortByCounting(elements, elements + count)) return;
   // Below the top byte no bucket is larger than the array, so a scratch
