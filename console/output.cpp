@@ -76,8 +76,8 @@ bool detail::SendFilledBlock(std::size_t start, std::size_t text_end,
   output.held = start + line_end;
   const std::int32_t error = platform::WriteStandardOutput(output.buffer, kOutputBufferSize);
   const std::size_t kept = error == 0 ? kOutputBufferSize : kept_after_failure;
-  output.held -= kept;
   // Against a memmove of the bytes kept: saves 4.0 % generated, 1.4 % typed at 10^6 (d2ed1b3).
+  output.held -= kept;
   std::memcpy(output.buffer, output.buffer + kept, detail::kLongestLine);
   if (error == 0) return true;
   RecordOsError(error);
@@ -104,8 +104,8 @@ std::size_t AppendLabelledLines(std::string_view text, const std::int32_t* value
   const std::int64_t span = std::int64_t{values[count - 1]} - values[0];
   const auto width = static_cast<std::uint64_t>(span < 0 ? -span : span);
   if (width < count) return MakeLines<true, false>(made, text_end, values, count);
-  // Values of more than four digits and less apart, as sorted typed ones, share their leads.
   // Against every line made whole: saves 4.0 % typed, costs 0.1 % generated at 10^6 (d2ed1b3).
+  // Values of more than four digits and less apart, as sorted typed ones, share their leads.
   const bool leads = width >= 10000 && width < 10000 * count;
   return leads ? MakeLines<false, true>(made, text_end, values, count)
                : MakeLines<false, false>(made, text_end, values, count);

@@ -201,7 +201,6 @@ void SortFromDigit(std::int32_t* first, std::int32_t* last, Scratch scratch) {
 Tally tally;
 
 // Against std::sort: saves 12.9 % typed, 44.3 % generated at 10^6 (callgrind, d2ed1b3).
-
 void SortIntegers(std::int32_t* elements, std::int32_t count) {
   const bool tallied = tally.elements == elements && tally.count == count;
   tally.elements = nullptr;
