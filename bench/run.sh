@@ -52,14 +52,18 @@
 # bench/devices/README.md) on the work tree as it stands, committed or not:
 # one Release build as shipped and one for each patch applied to a copy, the
 # instructions an element of the typed and the generated run at N elements
-# (default 1000000) under callgrind as above, BENCH_JOBS of them at once
-# (default: nproc), the generated run BENCH_COUNTS times (3 by default; its
-# values come from the clock) and its mean taken. A patch whose header says
-# "Measure: wall time" is timed instead, at real requests and at 270 ns, in
+# (default 1000000) under callgrind as above, BENCH_JOBS at once (default:
+# nproc); the generated run's values come from the clock, and BENCH_COUNTS=K
+# takes the mean of K counts (1 by default). A patch whose header says
+# "Measure: time" is timed instead, at real requests and at 270 ns, in
 # BENCH_RUNS rounds (5 by default) of the two builds one after the other on
-# one processor, each case on a processor of its own. Prints one table with
-# each device's verdict under the rule: it stays where it saves at least 3 %
-# of the typed or the generated run and costs the other at most 1 %.
+# one processor, each case on a processor of its own: the best processor
+# time of each (user and system, where page faults and system calls count
+# too, and a wait for a processor that other work holds does not), the
+# spread of the rounds' ratios and the wall time's share beside.
+# BENCH_DEVICES=NAME,NAME counts only those. Prints one table with each
+# device's verdict under the rule: it stays where it saves at least 3 % of
+# the typed or the generated run and costs the other at most 1 %.
 #
 # Needs: g++ cmake make python3 time valgrind, and util-linux's taskset.
 set -euo pipefail
@@ -249,33 +253,61 @@ header() {
   sed -n '/^diff --git /q; s/^'"$2"': //p' "$1" | head -1
 }
 
-# median V...: the median of the numbers given.
-median() {
-  printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END {
-    print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+# time_share "WITH..." "WITHOUT...": the times of the rounds, one list for
+# each build (a round runs both); prints the best time of each, the share
+# of the second that the first saves, and the least and the most that the
+# rounds' own ratios save. Another program on the machine only lengthens a
+# run, so the best time is the least disturbed.
+time_share() {
+  paste <(tr ' ' '\n' <<<"$1" | sed '/^$/d') <(tr ' ' '\n' <<<"$2" | sed '/^$/d') | awk '
+    NR == 1 || $1 < w { w = $1 }
+    NR == 1 || $2 < wo { wo = $2 }
+    {
+      r = ($2 > 0) ? (1 - $1 / $2) * 100 : 0
+      if (NR == 1 || r < least) least = r
+      if (NR == 1 || r > most) most = r
+    }
+    END { printf "%.3f %.3f %.2f %.1f %.1f\n", w, wo, (wo > 0) ? (1 - w / wo) * 100 : 0, least, most }'
+}
+
+# time_run COST INPUT OUTPUT PROGRAM: one run on processor $first_cpu, as
+# timed's; prints "wall_s processor_s", the processor time (user and system)
+# to the millisecond.
+time_run() {
+  local shim=() TIMEFORMAT='%3R %3U %3S'
+  [ "$1" = real ] || shim=(env LD_PRELOAD="$tools/request_cost.so"
+                           BENCH_REQUEST_NS="$1" BENCH_REPORT="$scratch/${run_tag:-run}.report")
+  { time taskset -c "$first_cpu" "${shim[@]}" "$4" <"$2" >"$3" 2>/dev/null; } 2>&1 |
+    awk '{ printf "%s %.3f\n", $1, $2 + $3 }'
 }
 
 # time_case CPU N INPUT EXPECTED COST WITH WITHOUT RESULT: BENCH_RUNS rounds
 # of the two builds one after the other on processor CPU, the first of a
-# round in turn; RESULT gets the wall times of each, a line each.
+# round in turn; RESULT gets the wall times of each, a line each, then
+# their processor times.
 time_case() {
   local cpu=$1 n=$2 input=$3 expected=$4 cost=$5 with=$6 without=$7 result=$8
-  local run_tag first_cpu=$cpu round program wall got with_s="" without_s="" order
+  local run_tag first_cpu=$cpu round program wall processor got order
+  local with_wall="" without_wall="" with_processor="" without_processor=""
   run_tag=$(basename "$result")
   for round in $(seq "$rounds"); do
     if ((round % 2)); then order=("$with" "$without"); else order=("$without" "$with"); fi
     for program in "${order[@]}"; do
-      read -r wall _ < <(timed 1 "$cost" "$input" "$scratch/$run_tag.out" "$program")
+      read -r wall processor < <(time_run "$cost" "$input" "$scratch/$run_tag.out" "$program")
       got=$(written "$cost" "$scratch/$run_tag.out")
       rm -f "$scratch/$run_tag.out"
       if [ "$(cut -d' ' -f2 <<<"$got")" != "$(cut -d' ' -f2 <<<"$expected")" ]; then
         echo "bench: $program wrote '$got', the build as shipped '$expected' (n=$n, C=$cost)" >&2
         exit 1
       fi
-      if [ "$program" = "$with" ]; then with_s+="$wall "; else without_s+="$wall "; fi
+      if [ "$program" = "$with" ]; then
+        with_wall+="$wall " with_processor+="$processor "
+      else
+        without_wall+="$wall " without_processor+="$processor "
+      fi
     done
   done
-  printf '%s\n%s\n' "$with_s" "$without_s" >"$result"
+  printf '%s\n' "$with_wall" "$without_wall" "$with_processor" "$without_processor" >"$result"
 }
 
 # build_one NAME: the copy NAME.src built in NAME, in the caller's $place.
@@ -293,7 +325,7 @@ count_one() {
 }
 
 count_devices() {
-  local n=$sizes parallel_jobs=${BENCH_JOBS:-$(nproc)} repeats=${BENCH_COUNTS:-3}
+  local n=$sizes parallel_jobs=${BENCH_JOBS:-$(nproc)} repeats=${BENCH_COUNTS:-1}
   local rounds=${BENCH_RUNS:-5} place=$work/devices results=$scratch/results started=$SECONDS
   local commit patch name line3 b mode k m cost cpu
   commit=$(git -C "$root" rev-parse --short HEAD)
@@ -328,12 +360,12 @@ count_devices() {
     fi
     case $line3 in
       "" | "Measure: instructions") counted+=("$name") ;;
-      "Measure: wall time") wall_size[$name]=$n ;;
-      "Measure: wall time at "*" elements")
-        m=${line3#Measure: wall time at }; m=${m% elements}
+      "Measure: time") wall_size[$name]=$n ;;
+      "Measure: time at "*" elements")
+        m=${line3#Measure: time at }; m=${m% elements}
         [[ $m =~ ^[0-9]+$ ]] || { echo "bench: bench/devices/$name.patch: no size in '$line3'" >&2; exit 2; }
         wall_size[$name]=$m ;;
-      *) echo "bench: bench/devices/$name.patch: line 3 is '$line3', not 'Measure: instructions', 'Measure: wall time' or 'Measure: wall time at N elements'" >&2
+      *) echo "bench: bench/devices/$name.patch: line 3 is '$line3', not 'Measure: instructions', 'Measure: time' or 'Measure: time at N elements'" >&2
          exit 2 ;;
     esac
     names+=("$name")
@@ -369,7 +401,7 @@ count_devices() {
     done
   done
 
-  echo "bench: $((SECONDS - started)) s: counting instructions: ${#counted[@]} builds, the typed run once and the generated $repeats times" >&2
+  echo "bench: $((SECONDS - started)) s: counting instructions: ${#counted[@]} builds, the typed run once, the generated $repeats time(s)" >&2
   count_pin=()
   count_decimals=2
   for b in "${counted[@]}"; do
@@ -401,7 +433,7 @@ count_devices() {
   fi
 
   # The table.
-  local rows=() t g row verdict
+  local rows=() t g row verdict w wo share least most wall_share
   for name in "${names[@]}"; do
     if [ -z "${wall_size[$name]:-}" ]; then
       for b in shipped "$name"; do
@@ -436,26 +468,20 @@ count_devices() {
         done
         row=""
         for mode in typed generated; do
-          t=$(sed -n 1p "$results/time.$name.$mode.$cost")
-          g=$(sed -n 2p "$results/time.$name.$mode.$cost")
-          # The share from the median of the rounds' ratios, beside the median times.
-          row+=$(paste <(tr ' ' '\n' <<<"$t" | sed '/^$/d') <(tr ' ' '\n' <<<"$g" | sed '/^$/d') |
-                 awk '{ print $1 / $2 }' | sort -g | awk -v w="$(median $t)" -v wo="$(median $g)" '
-                   { v[NR] = $1 }
-                   END {
-                     ratio = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-                     share = (1 - ratio) * 100
-                     printf "%.3f / %.3f s (%s %.1f %%)\t%s", w, wo, (share >= 0 ? "saves" : "costs"),
-                            (share >= 0 ? share : -share), share
-                   }')
+          local file=$results/time.$name.$mode.$cost
+          read -r w wo share least most < <(time_share "$(sed -n 3p "$file")" "$(sed -n 4p "$file")")
+          read -r _ _ wall_share _ _ < <(time_share "$(sed -n 1p "$file")" "$(sed -n 2p "$file")")
+          row+=$(awk -v w="$w" -v wo="$wo" -v s="$share" -v l="$least" -v m="$most" -v ws="$wall_share" '
+            function said(x) { return sprintf("%s %.1f %%", x >= 0 ? "saves" : "costs", x >= 0 ? x : -x) }
+            BEGIN { printf "%.3f / %.3f s (%s; rounds %.1f to %.1f %%; wall %s)\t%s", w, wo, said(s), l, m, said(ws), s }')
           [ "$mode" = generated ] || row+=$'\t'
         done
-        rows+=("$name	wall time, $([ "$cost" = real ] && echo "real requests" || echo "requests of $cost ns"), n = ${wall_size[$name]}	$row")
+        rows+=("$name	processor time, $([ "$cost" = real ] && echo "real requests" || echo "requests of $cost ns"), n = ${wall_size[$name]}	$row")
       done
     fi
   done
 
-  echo "Speed devices against their plain forms: instructions an element at n = $n (callgrind, stdout a regular file, real requests; the generated run's the mean of $repeats), or wall time, the median of $rounds rounds; counted on $commit"
+  echo "Speed devices against their plain forms, on $commit: instructions an element at n = $n (callgrind, stdout a regular file, real requests$([ "$repeats" = 1 ] || echo "; the generated run the mean of $repeats counts")), or the best processor time (user and system) of $rounds rounds, the wall time's share beside"
   echo "machine: $(nproc) processors, $(uname -m), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(date -u +%Y-%m-%d)"
   echo
   echo '| device | plain form | measure | typed: with / without | generated: with / without | verdict |'
