@@ -56,7 +56,7 @@
 # nproc); the generated run's values come from the clock, and BENCH_COUNTS=K
 # takes the mean of K counts (1 by default). A patch whose header says
 # "Measure: time" is timed instead, at real requests and at 270 ns, in
-# BENCH_RUNS rounds (5 by default) of the two builds one after the other on
+# BENCH_RUNS rounds (3 by default) of the two builds one after the other on
 # one processor, each case on a processor of its own: the best processor
 # time of each (user and system, where page faults and system calls count
 # too, and a wait for a processor that other work holds does not), the
@@ -113,7 +113,7 @@ mkdir -p "$work"
 scratch_parent=${BENCH_DIR:-/dev/shm}
 [ -d "$scratch_parent" ] && [ -w "$scratch_parent" ] || scratch_parent=${TMPDIR:-/tmp}
 scratch=$(mktemp -d "$scratch_parent/arrays-bench.XXXXXX")
-trap 'kill $(jobs -p) 2>/dev/null; wait; rm -rf "$scratch"' EXIT
+trap 'kill $(jobs -p) 2>/dev/null || true; wait || true; rm -rf "$scratch"' EXIT
 
 tools="$work/tools"
 mkdir -p "$tools"
@@ -326,7 +326,7 @@ count_one() {
 
 count_devices() {
   local n=$sizes parallel_jobs=${BENCH_JOBS:-$(nproc)} repeats=${BENCH_COUNTS:-1}
-  local rounds=${BENCH_RUNS:-5} place=$work/devices results=$scratch/results started=$SECONDS
+  local rounds=$runs place=$work/devices results=$scratch/results started=$SECONDS
   local commit patch name line3 b mode k m cost cpu
   commit=$(git -C "$root" rev-parse --short HEAD)
   [ -z "$(git -C "$root" status --porcelain)" ] || commit+=" + uncommitted changes"
