@@ -311,8 +311,16 @@ time_case() {
 }
 
 # build_one NAME: the copy NAME.src built in NAME, in the caller's $place.
+# The copy keeps the work tree's file times, and a patch may touch other
+# files than it did in the last build; so every file whose content differs
+# from the last build's is made new, and make rebuilds what it feeds.
 build_one() {
-  compile "$place/$1.src" "$place/$1" 1
+  local source=$place/$1.src sums=$place/$1.sums
+  (cd "$source" && find . -type f -print0 | xargs -0 sha1sum | LC_ALL=C sort) >"$sums.new"
+  [ ! -e "$sums" ] ||
+    LC_ALL=C comm -23 "$sums.new" "$sums" | cut -c43- | (cd "$source" && xargs -r -d '\n' touch --)
+  compile "$source" "$place/$1" 1
+  mv "$sums.new" "$sums"
   touch "$results/built.$1"
 }
 
