@@ -7,19 +7,15 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "expected.h"
+#include "tests/support/calls.h"
 
 namespace e2e {
 namespace {
@@ -99,52 +95,6 @@ TEST_F(FailureReport, StorageTheSystemRefusesIsOutOfMemory) {
   EXPECT_BYTES(run.out, Dialogue().DimensionPrompt().bytes());
 }
 
-// The output of a tool run on the program file, or "" where it failed.
-std::string ToolOutput(std::vector<std::string> command) {
-  const RunResult run =
-      support::Child({.command = std::move(command), .timeout = std::chrono::seconds(60)})
-          .Finish();
-  return run.exit_code == 0 && run.signal == 0 ? run.out : "";
-}
-
-// Where the image of a program file starts in its own addresses, from
-// `objdump -p`: its first LOAD segment (ELF) or its ImageBase (PE). A
-// reported address is counted from there.
-std::optional<std::uint64_t> ImageStart(const std::string& headers) {
-  std::istringstream lines(headers);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream words(line);
-    // "ImageBase 00400000", "LOAD off 0x0... vaddr 0x0... ..."
-    std::string first, second, offset, word, vaddr;
-    if (!(words >> first >> second)) continue;
-    if (first == "ImageBase") return std::stoull(second, nullptr, 16);
-    if (first == "LOAD" && words >> offset >> word >> vaddr && word == "vaddr") {
-      return std::stoull(vaddr, nullptr, 16);
-    }
-  }
-  return std::nullopt;
-}
-
-// The instruction that ends at `address` in `objdump -d` output: the one
-// before the instruction that starts there, or "" where there is none.
-std::string InstructionBefore(const std::string& listing, std::uint64_t address) {
-  char start[32];
-  std::snprintf(start, sizeof start, "%llx:", static_cast<unsigned long long>(address));
-  std::istringstream lines(listing);
-  std::string line, before;
-  while (std::getline(lines, line)) {
-    const std::size_t at = line.find_first_not_of(' ');
-    if (at == std::string::npos || line.find(':') == std::string::npos ||
-        line.back() == ':') {
-      continue;  // no instruction: a blank line or a function's name
-    }
-    if (line.compare(at, std::strlen(start), start) == 0) return before;
-    before = line;
-  }
-  return "";
-}
-
 // The size test and the block request are two calls, each with its own
 // return point. 536870909 elements fail the size test, as the array past the
 // signed range, 2^29, does; 536870908 (the largest block the size test
@@ -173,23 +123,21 @@ TEST_F(FailureReport, TheSizeTestAndTheBlockRequestReportTheirOwnCalls) {
   EXPECT_NE(block_request, size_test);
   EXPECT_EQ(range_check, size_test) << "the size test is one call, with one address";
 
-  const std::optional<std::uint64_t> start =
-      ImageStart(ToolOutput({"objdump", "-p", ProgramFile()}));
-  ASSERT_TRUE(start) << "objdump -p cannot read " << ProgramFile();
-  const std::string listing =
-      ToolOutput({"objdump", "-d", "-C", "--no-show-raw-insn", ProgramFile()});
-  ASSERT_FALSE(listing.empty()) << "objdump -d cannot read " << ProgramFile();
+  const support::ProgramCalls program = support::ReadCalls(ProgramFile());
+  if (!program.applies) SKIP_NOT_APPLICABLE(program.why_not);
+  ASSERT_TRUE(program.Read()) << program.why_not;
   const struct {
     const std::string& address;
     std::string_view callee;
   } calls[] = {{block_request, "RequestBlock("}, {size_test, "TestSize("}};
   for (const auto& call : calls) {
-    const std::string instruction =
-        InstructionBefore(listing, *start + std::stoull(call.address, nullptr, 16));
-    EXPECT_TRUE(instruction.find("\tcall") != std::string::npos &&
-                instruction.find(call.callee) != std::string::npos)
-        << "address " << call.address << " follows \"" << instruction
-        << "\", not a call of " << call.callee << "...)";
+    const support::Call* found =
+        program.ReturningTo(std::stoull(call.address, nullptr, 16));
+    EXPECT_TRUE(found != nullptr && !found->jump &&
+                found->callee.find(call.callee) != std::string::npos)
+        << "address " << call.address << " is the return point of "
+        << (found == nullptr ? "no call" : (found->jump ? "a jump to " : "a call of ") + found->callee)
+        << ", not of a call of " << call.callee << "...)";
   }
 }
 
