@@ -377,6 +377,20 @@ TEST_F(FaultTest, EveryReadRequestFailingInTurnEndsTheRunWithItsReport) {
   }
 }
 
+// A failed read request delivers no byte, whatever the buffer still holds
+// from the request before it. With one byte a request, the first brings the
+// blank line's end and the second fails while the dimension is read: the
+// number's take ends there, and the skip of the rest of its line makes new
+// requests, for "5" and its line end, before the check ends the run.
+TEST_F(FaultTest, AFailedReadRequestDeliversNoByte) {
+  const Outcome run = Run({"SHORT_READ=1", "READ_FAIL=2"}, "\n5\n1\n7\n1\n\n");
+  EXPECT_EQ(run.status, 1);
+  ExpectReport(run.err, "I/O error 5.");
+  std::vector<long> results;
+  for (const Request& r : run.Of('R')) results.push_back(r.result);
+  EXPECT_EQ(results, (std::vector<long>{1, -1, 1, 1}));
+}
+
 // The output of one console operation, cut into the appends that make it: the
 // text, then for a labelled line the decimal form, then the line end.
 std::vector<std::size_t> AppendEnds(const std::string& bytes, std::size_t begin,
