@@ -47,7 +47,7 @@ case $format in
   elf64-littleaarch64 | elf64-bigaarch64)
     calls='bl' jumps='b|b\.[a-z]+|cbn?z|tbn?z' ;;
   *)
-    echo "calls: does not apply: the calls of ${format:-this file's} code are not read here (x86 and 64-bit Arm only)" >&2
+    echo "calls: does not apply: only x86 and 64-bit Arm code is read, and $program is ${format:-of a format objdump does not name}" >&2
     exit 77 ;;
 esac
 
@@ -89,6 +89,8 @@ awk -v calls="^($calls)\$" -v jumps="^($jumps)\$" '
     }
     instruction = $0
     sub(/^[^\t]*\t/, "", instruction)
+    # Arm listings may end with a comment: "b.ne 400078 <f>  // b.any".
+    sub(/[ \t]+\/\/ .*$/, "", instruction)
     mnemonic = instruction
     sub(/[ \t].*/, "", mnemonic)
     is_call = mnemonic ~ calls
