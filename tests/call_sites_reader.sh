@@ -5,7 +5,8 @@
 # of its own, so its return point is where the next function starts, as nm
 # tells. Calls and jumps to a function's start must be listed, with the
 # callee's name less its clone suffix; indirect ones, calls into a
-# function's middle and a function's jump to its own start must not. A
+# function's middle and a function's jump to its own start must not,
+# whatever the locale. A
 # program for another processor (RISC-V, made by clang) must be declared
 # not applicable: status 77 and the reason.
 #
@@ -86,8 +87,10 @@ check() {
       }
       { print $1 "\t" address[$2] "\t" $3 "\t" $4 }' >"$work/$name.expected"
   reader_status=0
-  sh "$here/support/calls.sh" "$work/$name" "$4" >"$work/$name.listed" 2>"$work/$name.err" ||
-    reader_status=$?
+  # In a Russian locale, as the Windows leg runs it, where objdump's
+  # messages are Russian too (where the machine has that locale).
+  LC_ALL=ru_RU.UTF-8 sh "$here/support/calls.sh" "$work/$name" "$4" \
+    >"$work/$name.listed" 2>"$work/$name.err" || reader_status=$?
   expect_status 0 "$reader_status" "$name: calls.sh" "$work/$name.err"
   awk -F '\t' -v OFS='\t' '{ sub(/^0+/, "", $2); if ($2 == "") $2 = "0"; print }' \
     "$work/$name.listed" | same_bytes "$work/$name.expected" - \

@@ -21,8 +21,9 @@
 # name.
 #
 # It reads x86 code (32 and 64 bits, ELF and PE) and 64-bit Arm code. For
-# any other processor it says so on stderr, "does not apply: ...", and exits
-# with status 77; where objdump cannot read PROGRAM, status 1.
+# any other processor that objdump names it says so on stderr, "does not
+# apply: ...", and exits with status 77; where objdump cannot read PROGRAM
+# or names no format for it, status 1.
 set -eu
 
 if [ $# -lt 1 ]; then
@@ -31,6 +32,10 @@ if [ $# -lt 1 ]; then
 fi
 program=$1
 objdump=${2:-objdump}
+# objdump's own words ("file format") in English, whatever the caller's
+# locale: the Windows leg runs in a Russian one.
+LC_ALL=C
+export LC_ALL
 
 headers=$("$objdump" -p "$program") || {
   echo "calls: $objdump cannot read $program" >&2
@@ -46,8 +51,11 @@ case $format in
     calls='call[lqw]?' jumps='j[a-z]+' ;;
   elf64-littleaarch64 | elf64-bigaarch64)
     calls='bl' jumps='b|b\.[a-z]+|cbn?z|tbn?z' ;;
+  '')
+    echo "calls: $objdump names no file format for $program" >&2
+    exit 1 ;;
   *)
-    echo "calls: does not apply: only x86 and 64-bit Arm code is read, and $program is ${format:-of a format objdump does not name}" >&2
+    echo "calls: does not apply: only x86 and 64-bit Arm code is read, and $program is $format" >&2
     exit 77 ;;
 esac
 
