@@ -87,6 +87,13 @@ void GiveBack() noexcept { --input.next; }
 
 bool IsBlank(int byte) noexcept { return byte <= kBlankLimit; }
 
+// A whole token's value; one that is no valid integer stores code 106.
+std::int32_t ConvertHeld(const unsigned char* token, std::size_t size) noexcept {
+  if (const auto value = ConvertToken(token, size)) return *value;
+  RecordOwnCode(kInvalidNumber);
+  return 0;
+}
+
 // The number's token byte by byte: blanks crossed, kMaxTokenSize at most.
 std::int32_t ReadToken() noexcept {
   int byte = TakeByte();
@@ -106,21 +113,28 @@ std::int32_t ReadToken() noexcept {
     }
     token[size++] = static_cast<unsigned char>(byte);
   }
-  if (const auto value = ConvertToken(token, size)) return *value;
-  RecordOwnCode(kInvalidNumber);
-  return 0;
+  return ConvertHeld(token, size);
 }
 
 // The line byte by byte, where the words do not read it; but first, bytes
 // still to deliver that start a token running past them, short enough to go
 // before the next request's bytes, are joined to that request's and read again.
+// Where that request fails, the token ends at the bytes held, as a take
+// after them would have ended it, and the line skip asks again.
 [[gnu::noinline]] std::int32_t ReadNumberAfterWords() noexcept {
   bool cut = input.next < input.filled && input.filled - input.next <= kCarryRoom;
   for (std::size_t at = input.next; cut && at < input.filled; ++at) {
     cut = !IsBlank(input.buffer[at]);
   }
   if (cut && Refill()) return ReadNumber();
-  const std::int32_t value = ReadToken();
+  std::int32_t value;
+  if (cut && !input.ended) {  // the request failed
+    const std::size_t start = input.next;
+    input.next = input.filled;
+    value = ConvertHeld(input.buffer + start, input.filled - start);
+  } else {
+    value = ReadToken();
+  }
   SkipLine();
   return value;
 }

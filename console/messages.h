@@ -1,5 +1,6 @@
 #pragma once
-/// Every text the program shows, as Windows-1251 bytes. The bytes are written
+/// The messages of the dialogue, as Windows-1251 bytes (the failure report's
+/// texts are the failures' own, in failures/ and driver/report.cpp). The bytes are written
 /// as escapes so that the encoding of this file cannot change them.
 
 #include <algorithm>

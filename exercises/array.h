@@ -8,8 +8,9 @@
 
 namespace exercises {
 
+/// Gives storage taken with malloc or calloc back to the heap.
 struct ReleaseStorage {
-  void operator()(std::int32_t* storage) const noexcept { std::free(storage); }
+  void operator()(void* storage) const noexcept { std::free(storage); }
 };
 
 using mas = std::unique_ptr<std::int32_t[], ReleaseStorage>;

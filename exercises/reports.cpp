@@ -31,6 +31,10 @@ bool EveryPair(const std::int32_t* elements, std::int32_t count,
 
 }  // namespace
 
+// Called from three stages, with one call of WriteLabelledEach for all of
+// them: inlined into each, it would copy that call (failures/call_site.h). It
+// stays one function because its callers are in other files and the program
+// is not linked as one unit.
 void PrintArray(const std::int32_t* elements, std::int32_t count) {
   console::WriteLabelledEach(console::ToConsoleText(console::kListingLabel),
                              elements, count);

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "exercises/array.h"
+
 namespace exercises {
 namespace {
 
@@ -14,11 +16,8 @@ constexpr std::uint32_t kSignBit = 0x80000000;
 // Working room beside the array, taken from the heap for one sort and given
 // back after it: the program starts with none of it, and where it cannot be
 // had the sort goes on without it.
-struct ReleaseRoom {
-  void operator()(void* room) const noexcept { std::free(room); }
-};
 template <typename T>
-using Room = std::unique_ptr<T[], ReleaseRoom>;
+using Room = std::unique_ptr<T[], ReleaseStorage>;
 
 template <typename T>
 Room<T> TakeRoom(std::size_t count) noexcept {
@@ -148,10 +147,11 @@ void SortFromDigit(std::int32_t* first, std::int32_t* last, Scratch scratch) {
     return;
   }
   // Below the top byte, the elements agree in every bit above kShift + 8.
-  if (kShift < kTopShift &&
-      static_cast<std::size_t>(last - first) <= scratch.size) {
-    SortByLowBits<kShift + 8>(first, last, scratch.elements);
-    return;
+  if constexpr (kShift < kTopShift) {
+    if (static_cast<std::size_t>(last - first) <= scratch.size) {
+      SortByLowBits<kShift + 8>(first, last, scratch.elements);
+      return;
+    }
   }
   Level& level = levels[(kTopShift - kShift) / 8];
   std::size_t (&counts)[kDigitValues] = level.counts;

@@ -43,8 +43,10 @@ ReadResult ReadStandardInput(unsigned char* buffer, std::size_t size) noexcept;
 /// again could go on for ever, so the request counts as failed.
 inline constexpr std::int32_t kNothingWritten = -1;
 
-/// One write request on standard output for all `size` bytes. Returns 0 once
-/// every byte is out, the error number of the failure, or kNothingWritten.
+/// One write request on standard output for all `size` bytes (on POSIX, write
+/// calls until every byte is out: a short or interrupted call is continued).
+/// Returns 0 once every byte is out, the error number of the failure, or
+/// kNothingWritten.
 std::int32_t WriteStandardOutput(const unsigned char* bytes,
                                  std::size_t size) noexcept;
 

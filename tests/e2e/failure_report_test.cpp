@@ -106,13 +106,13 @@ TEST_F(FailureReport, TheSizeTestAndTheBlockRequestReportTheirOwnCalls) {
   if (profile().unobtainable_dimension == 536870908) {
     // The system can never supply that much; no limit is needed.
   } else if (BuiltWithAddressSanitizer(ProgramFile())) {
-    GTEST_SKIP() << "AddressSanitizer cannot start under a memory limit";
+    SKIP_NOT_APPLICABLE("AddressSanitizer cannot start under a memory limit");
   } else if (profile().data_limit_applies) {
     refused.limits = {{RLIMIT_DATA, rlim_t{1} << 30}};
   } else if (profile().memory_limits_apply) {
     refused.limits = {{RLIMIT_AS, rlim_t{1} << 30}};
   } else {
-    GTEST_SKIP() << "memory limits do not reach the program here";
+    SKIP_NOT_APPLICABLE("memory limits do not reach the program here");
   }
   std::string block_request, size_test, range_check;
   ASSERT_TRUE(Failed(RunProgram(refused), "EOutOfMemory", kOutOfMemory, &block_request));

@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "console/operations.h"
 #include "console/input.h"
+#include "console/number.h"
 #include "console/output.h"
 #include "console/recorded_code.h"
 #include "tests/support/bytes.h"
@@ -409,6 +411,135 @@ TEST_F(Streams, TokenCutByARequestEnd) {
       }
     }
     EXPECT_EQ(console::ReadInteger(), c.next);
+  }
+}
+
+// The reading rules taken a byte at a time, as the words and the joining of
+// a cut token must read too: the requests of a script, each failing or
+// delivering what it holds, a byte given back only just after its take.
+class ByteAtATimeInput {
+ public:
+  explicit ByteAtATimeInput(std::deque<fake::ReadStep> steps) : steps_(std::move(steps)) {}
+
+  struct Read {
+    std::int32_t value;
+    std::int32_t code;  // recorded by the read, 0 where none
+    int requests;       // made so far
+    bool operator==(const Read&) const = default;
+  };
+
+  Read ReadInteger() {
+    int byte = Take();
+    while (byte != kEnd && byte <= ' ') byte = Take();
+    std::int32_t value = 0;
+    if (byte != kEnd) {
+      std::string token(1, static_cast<char>(byte));
+      while (token.size() < console::kMaxTokenSize) {
+        byte = Take();
+        if (byte == kEnd) break;
+        if (byte <= ' ') {
+          --next_;
+          break;
+        }
+        token += static_cast<char>(byte);
+      }
+      const auto converted = console::ConvertToken(
+          reinterpret_cast<const unsigned char*>(token.data()), token.size());
+      if (converted) value = *converted;
+      if (!converted) code_ = console::kInvalidNumber;
+    }
+    for (;;) {  // the rest of the line
+      byte = Take();
+      if (byte == kEnd || byte == '\n') break;
+      if (byte != '\r') continue;
+      byte = Take();
+      if (byte == kEnd || byte == '\n') break;
+      --next_;
+    }
+    const Read read{value, code_, requests_};
+    code_ = 0;
+    return read;
+  }
+
+ private:
+  static constexpr int kEnd = -1;
+
+  int Take() {
+    if (next_ == held_.size()) {
+      if (ended_) return kEnd;
+      ++requests_;
+      held_.clear();
+      next_ = 0;
+      if (steps_.empty()) {
+        ended_ = true;
+        return kEnd;
+      }
+      const fake::ReadStep step = steps_.front();
+      steps_.pop_front();
+      if (step.error != 0) {
+        code_ = step.error;
+        return kEnd;
+      }
+      held_ = step.bytes;
+    }
+    if (held_[next_] == '\x1A') {
+      ended_ = true;
+      return kEnd;
+    }
+    return static_cast<unsigned char>(held_[next_++]);
+  }
+
+  std::deque<fake::ReadStep> steps_;
+  std::string held_;
+  std::size_t next_ = 0;
+  bool ended_ = false;
+  std::int32_t code_ = 0;
+  int requests_ = 0;
+};
+
+// Reads of 1 to 7 bytes, as a pipe or a terminal may deliver them, each
+// request failing in turn, over every token form cut at each of its bytes:
+// the values, the failure recorded and the requests made are those of the
+// rules read a byte at a time. A token cut by a request's end that then fails
+// is the bytes before it.
+TEST_F(Streams, TokensCutByShortReadsReadAsAByteAtATime) {
+  for (const support::TokenForm& form : support::kTokenForms) {
+    for (std::size_t size = 1; size <= 7; ++size) {
+      for (std::size_t lead = 0; lead < size; ++lead) {
+        const std::string input =
+            std::string(lead, ' ') + "1\n" + std::string(form.token) + "\n7\n";
+        std::deque<fake::ReadStep> requests;
+        for (std::size_t at = 0; at < input.size(); at += size) {
+          requests.push_back({input.substr(at, size)});
+        }
+        for (std::size_t failing = 1; failing <= requests.size() + 1; ++failing) {
+          SCOPED_TRACE("\"" + support::Escaped(input) + "\" in reads of " +
+                       std::to_string(size) + ", read " + std::to_string(failing) +
+                       " failing");
+          std::deque<fake::ReadStep> script = requests;
+          script.insert(script.begin() + static_cast<std::ptrdiff_t>(failing - 1), {"", 5});
+          ByteAtATimeInput model(script);
+          unit::Reset();
+          fake::os.reads = script;
+          for (int number = 0; number < 4; ++number) {
+            const ByteAtATimeInput::Read want = model.ReadInteger();
+            ByteAtATimeInput::Read got{};
+            try {
+              got.value = console::ReadInteger();
+            } catch (const unit::Raised& failure) {
+              got.code = failure.code;
+            }
+            got.requests = fake::os.read_requests;
+            if (got.code != 0) got.value = want.value;  // no value where it fails
+            ASSERT_EQ(got, want) << "number " << number + 1 << ": value " << got.value
+                                 << ", code " << got.code << ", requests " << got.requests
+                                 << " against " << want.value << ", " << want.code
+                                 << ", " << want.requests;
+            if (got.code != 0) break;
+          }
+        }
+      }
+    }
   }
 }
 
