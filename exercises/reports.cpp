@@ -18,6 +18,18 @@ std::int32_t FindExtreme(const std::int32_t* elements, std::int32_t count, Pick 
   return static_cast<std::int32_t>(std::find(elements, elements + count, extreme) - elements);
 }
 
+// The extreme that `pick` keeps and its 1-based position, under their labels;
+// nothing where there is no element.
+template <std::size_t kLabel, std::size_t kPositionLabel, typename Pick>
+void ReportExtreme(const std::int32_t* elements, std::int32_t count,
+                   const console::Message<kLabel>& label,
+                   const console::Message<kPositionLabel>& position_label, Pick pick) {
+  if (count < 1) return;
+  const std::int32_t position = FindExtreme(elements, count, pick);
+  console::WriteLabelled(console::ToConsoleText(label), elements[position]);
+  console::WriteLabelled(console::ToConsoleText(position_label), position + 1);
+}
+
 // Whether every adjacent pair satisfies `in_order`; the scan stops at the
 // first pair that does not.
 template <typename InOrder>
@@ -49,21 +61,13 @@ std::int32_t SumOfElements(const std::int32_t* elements, std::int32_t count) {
 }
 
 void ReportMaximum(const std::int32_t* elements, std::int32_t count) {
-  using namespace console;
-  if (count < 1) return;
-  const std::int32_t position = FindExtreme(
-      elements, count, [](std::int32_t a, std::int32_t b) { return std::max(a, b); });
-  WriteLabelled(ToConsoleText(kMaximumLabel), elements[position]);
-  WriteLabelled(ToConsoleText(kMaximumPositionLabel), position + 1);
+  ReportExtreme(elements, count, console::kMaximumLabel, console::kMaximumPositionLabel,
+                [](std::int32_t a, std::int32_t b) { return std::max(a, b); });
 }
 
 void ReportMinimum(const std::int32_t* elements, std::int32_t count) {
-  using namespace console;
-  if (count < 1) return;
-  const std::int32_t position = FindExtreme(
-      elements, count, [](std::int32_t a, std::int32_t b) { return std::min(a, b); });
-  WriteLabelled(ToConsoleText(kMinimumLabel), elements[position]);
-  WriteLabelled(ToConsoleText(kMinimumPositionLabel), position + 1);
+  ReportExtreme(elements, count, console::kMinimumLabel, console::kMinimumPositionLabel,
+                [](std::int32_t a, std::int32_t b) { return std::min(a, b); });
 }
 
 void ReportOrder(const std::int32_t* elements, std::int32_t count) {

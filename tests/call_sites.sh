@@ -31,42 +31,30 @@ fi
 program=$1
 as_written=$2
 objdump=${3:-objdump}
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/call_sites.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 trap 'exit 1' HUP INT TERM
 
 # Every call or jump to the start of a function of a program, as
-# "caller<TAB>callee<TAB>kind", names as objdump demangles them, without the
-# suffixes of the compiler's partial copies (" [clone .cold]", ".isra.0").
+# "caller<TAB>callee<TAB>kind", read by tests/support/calls.sh. Where that
+# reader cannot read the program's processor, the check does not apply.
 calls() {
-  "$objdump" -d -C --no-show-raw-insn "$1" >"$work/listing" || {
-    echo "call_sites: $objdump cannot read $1" >&2
-    exit 1
-  }
-  awk '
-    function bare(name) {
-      sub(/ \[clone .*/, "", name)
-      return name
-    }
-    /^[0-9a-f]+ <.*>:$/ {
-      caller = $0
-      sub(/^[0-9a-f]+ </, "", caller)
-      sub(/>:$/, "", caller)
-      caller = bare(caller)
-      next
-    }
-    /\t(call|jmp)[a-z]* .* <.*>$/ && !/\+0x[0-9a-f]+>$/ {
-      kind = ($0 ~ /\tcall/) ? "call" : "jump"
-      match($0, / <.*>$/)
-      callee = bare(substr($0, RSTART + 2, RLENGTH - 3))
-      # A jump from a function to its own start is a loop, not a call.
-      if (kind == "jump" && callee == caller) next
-      print caller "\t" callee "\t" kind
-    }' "$work/listing"
+  reader_status=0
+  sh "$here/support/calls.sh" "$1" "$objdump" >"$work/calls" 2>"$work/calls.err" ||
+    reader_status=$?
+  case $reader_status in
+    0) ;;
+    77) not_applicable "$(sed -n 's/^calls: does not apply: //p' "$work/calls.err")" ;;
+    *) cat "$work/calls.err" >&2; exit 1 ;;
+  esac
+  awk -F '\t' '$1 == "call" || $1 == "jump" { print $3 "\t" $4 "\t" $1 }' \
+    "$work/calls" >"$2"
 }
-calls "$as_written" >"$work/as_written"
-calls "$program" >"$work/program"
+calls "$as_written" "$work/as_written"
+calls "$program" "$work/program"
 
 # Matches the program's calls of the functions that read their return point
 # with those of the program as written. Writes the two lists as

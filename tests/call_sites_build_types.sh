@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the program once in each CMake build type, without the tests, with
-# the program as written beside it, and checks each with call_sites.sh: the compiler copies, inlines and merges code
-# differently at each optimisation level.
+# the program as written beside it, and checks each with call_sites.sh: the
+# compiler copies, inlines and merges code differently at each optimisation
+# level.
 #
 #   tests/call_sites_build_types.sh SOURCE_DIR WORK_DIR [BUILD_TYPE...]
 set -eu
@@ -25,6 +26,12 @@ for type in "$@"; do
   cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE="$type" \
     -DARRAYS_BUILD_TESTS=OFF >/dev/null
   cmake --build "$build" --target arrays arrays_as_written -j"$jobs" >/dev/null
-  sh "$source_dir/tests/call_sites.sh" "$build/arrays" "$build/arrays_as_written" || status=1
+  type_status=0
+  sh "$source_dir/tests/call_sites.sh" "$build/arrays" "$build/arrays_as_written" ||
+    type_status=$?
+  # Where the check does not apply to this processor's code, it applies to
+  # no build type.
+  [ "$type_status" != 77 ] || exit 77
+  [ "$type_status" = 0 ] || status=1
 done
 exit "$status"

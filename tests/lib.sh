@@ -14,6 +14,12 @@
 #       summary. A test that ctest runs adds a line to the file ARRAYS_SKIPS
 #       names, as the C++ suites do for each skipped case (RecordSkipsFor in
 #       tests/support/expect.h).
+#   not_applicable REASON...
+#       The test does not apply to what it was given (a program for a
+#       processor whose code it cannot read): no machine could run it, so
+#       it is skipped under CI=true too. "SKIP: does not apply: REASON",
+#       a line for the file ARRAYS_SKIPS names, and exit status 77. A
+#       shell test's SKIP_RETURN_CODE in ctest is 77.
 #   need TOOL...
 #       skip_or_fail unless every TOOL is on PATH.
 #   same_bytes WANT GOT WHAT
@@ -45,6 +51,14 @@ skip_or_fail() {
     echo "skipped: $*" >>"$ARRAYS_LEG_NOTES"
   fi
   exit "${skip_status:-77}"
+}
+
+not_applicable() {
+  echo "SKIP: does not apply: $*"
+  if [ -n "${ARRAYS_SKIPS:-}" ]; then
+    echo "shell ${0##*/}: does not apply: $*" >>"$ARRAYS_SKIPS"
+  fi
+  exit 77
 }
 
 need() {

@@ -34,7 +34,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build-sanitize}
 jobs=${ARRAYS_JOBS:-$(nproc 2>/dev/null || echo 2)}
 time_factor=${ARRAYS_TEST_TIME_FACTOR:-4}
-exclude=${SANITIZE_EXCLUDE:-'^e2e\.FailureReport\.(StorageTheSystemRefusesIsOutOfMemory|TheSizeTestAndTheBlockRequestReportTheirOwnCalls|EveryRunUnderAMemoryLimitEndsWithItsReportOrItsNormalEnd)$|^call_sites\.build_types$|^install\.(without_gtest|deb_package|deb_reproducible)$'}
+exclude=${SANITIZE_EXCLUDE:-'^e2e\.FailureReport\.(StorageTheSystemRefusesIsOutOfMemory|TheSizeTestAndTheBlockRequestReportTheirOwnCalls|EveryRunUnderAMemoryLimitEndsWithItsReportOrItsNormalEnd|ASortWithNoRoomToCountStillSorts)$|^call_sites\.build_types$|^install\.(without_gtest|deb_package|deb_reproducible)$'}
 ptrace=${SANITIZE_PTRACE:-'[Ss]trace'}
 
 sanitizers=address,undefined

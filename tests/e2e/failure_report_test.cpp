@@ -7,19 +7,15 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "expected.h"
+#include "tests/support/calls.h"
 
 namespace e2e {
 namespace {
@@ -99,52 +95,6 @@ TEST_F(FailureReport, StorageTheSystemRefusesIsOutOfMemory) {
   EXPECT_BYTES(run.out, Dialogue().DimensionPrompt().bytes());
 }
 
-// The output of a tool run on the program file, or "" where it failed.
-std::string ToolOutput(std::vector<std::string> command) {
-  const RunResult run =
-      support::Child({.command = std::move(command), .timeout = std::chrono::seconds(60)})
-          .Finish();
-  return run.exit_code == 0 && run.signal == 0 ? run.out : "";
-}
-
-// Where the image of a program file starts in its own addresses, from
-// `objdump -p`: its first LOAD segment (ELF) or its ImageBase (PE). A
-// reported address is counted from there.
-std::optional<std::uint64_t> ImageStart(const std::string& headers) {
-  std::istringstream lines(headers);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream words(line);
-    // "ImageBase 00400000", "LOAD off 0x0... vaddr 0x0... ..."
-    std::string first, second, offset, word, vaddr;
-    if (!(words >> first >> second)) continue;
-    if (first == "ImageBase") return std::stoull(second, nullptr, 16);
-    if (first == "LOAD" && words >> offset >> word >> vaddr && word == "vaddr") {
-      return std::stoull(vaddr, nullptr, 16);
-    }
-  }
-  return std::nullopt;
-}
-
-// The instruction that ends at `address` in `objdump -d` output: the one
-// before the instruction that starts there, or "" where there is none.
-std::string InstructionBefore(const std::string& listing, std::uint64_t address) {
-  char start[32];
-  std::snprintf(start, sizeof start, "%llx:", static_cast<unsigned long long>(address));
-  std::istringstream lines(listing);
-  std::string line, before;
-  while (std::getline(lines, line)) {
-    const std::size_t at = line.find_first_not_of(' ');
-    if (at == std::string::npos || line.find(':') == std::string::npos ||
-        line.back() == ':') {
-      continue;  // no instruction: a blank line or a function's name
-    }
-    if (line.compare(at, std::strlen(start), start) == 0) return before;
-    before = line;
-  }
-  return "";
-}
-
 // The size test and the block request are two calls, each with its own
 // return point. 536870909 elements fail the size test, as the array past the
 // signed range, 2^29, does; 536870908 (the largest block the size test
@@ -173,24 +123,62 @@ TEST_F(FailureReport, TheSizeTestAndTheBlockRequestReportTheirOwnCalls) {
   EXPECT_NE(block_request, size_test);
   EXPECT_EQ(range_check, size_test) << "the size test is one call, with one address";
 
-  const std::optional<std::uint64_t> start =
-      ImageStart(ToolOutput({"objdump", "-p", ProgramFile()}));
-  ASSERT_TRUE(start) << "objdump -p cannot read " << ProgramFile();
-  const std::string listing =
-      ToolOutput({"objdump", "-d", "-C", "--no-show-raw-insn", ProgramFile()});
-  ASSERT_FALSE(listing.empty()) << "objdump -d cannot read " << ProgramFile();
+  const support::ProgramCalls program = support::ReadCalls(ProgramFile());
+  if (!program.applies) SKIP_NOT_APPLICABLE(program.why_not);
+  ASSERT_TRUE(program.Read()) << program.why_not;
   const struct {
     const std::string& address;
     std::string_view callee;
   } calls[] = {{block_request, "RequestBlock("}, {size_test, "TestSize("}};
   for (const auto& call : calls) {
-    const std::string instruction =
-        InstructionBefore(listing, *start + std::stoull(call.address, nullptr, 16));
-    EXPECT_TRUE(instruction.find("\tcall") != std::string::npos &&
-                instruction.find(call.callee) != std::string::npos)
-        << "address " << call.address << " follows \"" << instruction
-        << "\", not a call of " << call.callee << "...)";
+    const support::Call* found =
+        program.ReturningTo(std::stoull(call.address, nullptr, 16));
+    EXPECT_TRUE(found != nullptr && !found->jump &&
+                found->callee.find(call.callee) != std::string::npos)
+        << "address " << call.address << " is the return point of "
+        << (found == nullptr ? "no call" : (found->jump ? "a jump to " : "a call of ") + found->callee)
+        << ", not of a call of " << call.callee << "...)";
   }
+}
+
+// Why the program cannot be run under memory limits here, or "".
+std::string WhyNoMemoryLimit() {
+  const Profile& profile = *TheTarget().profile;
+  if (!profile.memory_limits_apply) {
+    return "--profile=" + std::string(profile.name) +
+           ": memory limits do not reach the program";
+  }
+  if (BuiltWithAddressSanitizer(ProgramFile())) {
+    return "a build with AddressSanitizer cannot start under a memory limit";
+  }
+  return "";
+}
+
+constexpr rlim_t kPage = 4096;
+// The largest memory limit the sweeps try.
+constexpr rlim_t kMost = rlim_t{1} << 30;
+
+// The program itself ends with status 0 or 1 only; 127 and a message that is
+// no report are the loader's, which could not start it.
+bool Started(const RunResult& r) {
+  return !(r.exit_code == 127 && r.out.empty() && !r.err.empty() &&
+           r.err.rfind("Exception ", 0) != 0);
+}
+
+// The smallest whole number of pages in (low, high] at which `holds`, which
+// holds at `high` and, once it holds, holds for every larger limit (roughly:
+// where the loader maps things moves from run to run).
+template <typename Holds>
+rlim_t Threshold(rlim_t low, rlim_t high, Holds holds) {
+  if (!holds(high)) {
+    ADD_FAILURE() << "not even at " << high << " bytes";
+    return high;
+  }
+  while (high - low > kPage) {
+    const rlim_t middle = (low + high) / 2 / kPage * kPage;
+    (holds(middle) ? high : low) = middle;
+  }
+  return high;
 }
 
 // Under a memory limit, every run that starts ends with its report or with
@@ -202,17 +190,10 @@ TEST_F(FailureReport, TheSizeTestAndTheBlockRequestReportTheirOwnCalls) {
 // address space. A run the loader cannot start ends with status 127 and the
 // loader's message, and counts as not started.
 TEST_F(FailureReport, EveryRunUnderAMemoryLimitEndsWithItsReportOrItsNormalEnd) {
-  if (!profile().memory_limits_apply) {
-    SKIP_NOT_APPLICABLE("--profile=" << profile().name << ": memory limits do not reach "
-                        "the program");
-  }
-  if (BuiltWithAddressSanitizer(ProgramFile())) {
-    SKIP_NOT_APPLICABLE("a build with AddressSanitizer cannot start under a memory limit");
-  }
+  if (const std::string why = WhyNoMemoryLimit(); !why.empty()) SKIP_NOT_APPLICABLE(why);
   const std::string worked = kWorked.Input();
   const std::string worked_out = Worked().bytes();
   const std::string prompt = Dialogue().DimensionPrompt().bytes();
-  constexpr rlim_t kPage = 4096;
 
   for (const auto& [resource, name] :
        {std::pair{RLIMIT_DATA, "data segment"}, std::pair{RLIMIT_AS, "address space"}}) {
@@ -228,29 +209,8 @@ TEST_F(FailureReport, EveryRunUnderAMemoryLimitEndsWithItsReportOrItsNormalEnd) 
       }
       return found->second;
     };
-    // The program itself ends with status 0 or 1 only; 127 and a message
-    // that is no report are the loader's.
-    const auto started = [](const RunResult& r) {
-      return !(r.exit_code == 127 && r.out.empty() && !r.err.empty() &&
-               r.err.rfind("Exception ", 0) != 0);
-    };
-    // The smallest whole number of pages in (low, high] at which `holds`,
-    // which holds at `high` and, once it holds, holds for every larger limit
-    // (roughly: where the loader maps things moves from run to run).
-    const auto threshold = [&](rlim_t low, rlim_t high, auto holds) {
-      if (!holds(high)) {
-        ADD_FAILURE() << "not even at " << high << " bytes";
-        return high;
-      }
-      while (high - low > kPage) {
-        const rlim_t middle = (low + high) / 2 / kPage * kPage;
-        (holds(middle) ? high : low) = middle;
-      }
-      return high;
-    };
-    constexpr rlim_t kMost = rlim_t{1} << 30;
-    const rlim_t first_start = threshold(
-        0, kMost, [&](rlim_t limit) { return started(run("abc\n", limit)); });
+    const rlim_t first_start = Threshold(
+        0, kMost, [&](rlim_t limit) { return Started(run("abc\n", limit)); });
     // The dialogue first completes a few pages above where the program first
     // starts: a step that doubles from one page brackets it in a few runs,
     // all of them runs of the sweep below.
@@ -262,7 +222,7 @@ TEST_F(FailureReport, EveryRunUnderAMemoryLimitEndsWithItsReportOrItsNormalEnd) 
       above *= 2;
     }
     const rlim_t first_normal_end =
-        threshold(below, std::min(below + above, kMost), completes);
+        Threshold(below, std::min(below + above, kMost), completes);
     ASSERT_LE(first_start, first_normal_end);
     const rlim_t step = std::max(kPage, (first_normal_end - first_start) / 256 / kPage * kPage);
 
@@ -271,18 +231,18 @@ TEST_F(FailureReport, EveryRunUnderAMemoryLimitEndsWithItsReportOrItsNormalEnd) 
          limit += step) {
       SCOPED_TRACE(std::to_string(limit) + " bytes");
       const RunResult& bad = run("abc\n", limit);
-      if (started(bad)) {
+      if (Started(bad)) {
         EXPECT_TRUE(Failed(bad, "EInOutError", kInvalidNumber));
         EXPECT_BYTES(bad.out, prompt);
       }
       // 100,000,000 elements: 400 MB, beyond every limit of the sweep.
       const RunResult& too_large = run("100000000\n1\n", limit);
-      if (started(too_large)) {
+      if (Started(too_large)) {
         EXPECT_TRUE(Failed(too_large, "EOutOfMemory", kOutOfMemory));
         EXPECT_BYTES(too_large.out, prompt);
       }
       const RunResult& dialogue = run(worked, limit);
-      if (!started(dialogue)) continue;
+      if (!Started(dialogue)) continue;
       if (dialogue.exit_code == 0) {
         EXPECT_TRUE(Completed(dialogue));
         EXPECT_BYTES(dialogue.out, worked_out);
@@ -296,6 +256,53 @@ TEST_F(FailureReport, EveryRunUnderAMemoryLimitEndsWithItsReportOrItsNormalEnd) 
               << " bytes, completed from " << first_normal_end << ", "
               << out_of_memory << " worked dialogues out of memory\n";
   }
+}
+
+// Where the values span fewer than 65,536, the sort counts them in storage
+// of its own, and where the system refuses that storage it sorts them
+// another way. 40,000 typed values from 0 to 59,999 take 160,000 bytes for
+// the array and 240,000 for the counts: under an address-space limit swept
+// four pages at a time (the counts take 59) through the 512 KiB below where
+// the dialogue first completes, every run that starts ends with the whole
+// dialogue, or with the out-of-memory report where the array itself does not
+// fit.
+TEST_F(FailureReport, ASortWithNoRoomToCountStillSorts) {
+  if (const std::string why = WhyNoMemoryLimit(); !why.empty()) SKIP_NOT_APPLICABLE(why);
+  std::string input = "40000\n1\n";
+  for (std::int32_t i = 0; i < 40000; ++i) {
+    input += std::to_string(i * 7919 % 60000) + "\n";
+  }
+  input += "1\n\n";
+  const RunResult unlimited = RunProgram({.input = input});
+  ASSERT_TRUE(Completed(unlimited));
+  const std::string prompt = Dialogue().DimensionPrompt().bytes();
+
+  std::map<rlim_t, RunResult> runs;
+  const auto run = [&](rlim_t limit) -> const RunResult& {
+    const auto [found, fresh] = runs.try_emplace(limit);
+    if (fresh) found->second = RunProgram({.input = input, .limits = {{RLIMIT_AS, limit}}});
+    return found->second;
+  };
+  const rlim_t first_end =
+      Threshold(0, kMost, [&](rlim_t limit) { return run(limit).exit_code == 0; });
+  constexpr rlim_t kBelow = rlim_t{512} << 10;
+  ASSERT_GT(first_end, kBelow);
+  int out_of_memory = 0;
+  for (rlim_t limit = first_end - kBelow; limit <= first_end + 8 * kPage; limit += 4 * kPage) {
+    SCOPED_TRACE(std::to_string(limit) + " bytes");
+    const RunResult& limited = run(limit);
+    if (!Started(limited)) continue;
+    if (limited.exit_code == 0) {
+      EXPECT_EQ(limited.err, "");
+      EXPECT_BYTES(limited.out, unlimited.out);
+    } else {
+      ++out_of_memory;
+      EXPECT_TRUE(Failed(limited, "EOutOfMemory", kOutOfMemory));
+      EXPECT_BYTES(limited.out, prompt);
+    }
+  }
+  std::cout << "[          ] completed from " << first_end << " bytes, "
+            << out_of_memory << " runs out of memory below\n";
 }
 
 struct StreamFailure {
@@ -429,6 +436,36 @@ TEST_F(FailureReport, ReportNamesTheModule) {
     EXPECT_NE(module, profile().module_name(ProgramFile()));
     EXPECT_TRUE(Failed(run, "EInOutError", kInvalidNumber, nullptr, &module));
   }
+}
+
+// The running file's name is read whole from a path of the longest length
+// the system gives, 4,095 bytes: a file that deep in nested folders.
+TEST_F(FailureReport, TheLongestPathStillNamesTheModule) {
+  if (!profile().module_is_the_running_file) {
+    SKIP_NOT_APPLICABLE("--profile=" << profile().name << ": the report names the file as "
+                        "it was started, not as the system names the running file");
+  }
+  const std::string base = std::filesystem::path(ProgramFile()).filename().string();
+  constexpr std::size_t kLongestPath = 4095;
+  TempDir dir;
+  // Folders of up to 200 bytes, with a slash before each, fill the path up
+  // to the slash before the file's name. The system names the file by its
+  // path with no link in it.
+  std::string folder = std::filesystem::canonical(dir.path()).string();
+  for (std::size_t left = kLongestPath - folder.size() - 1 - base.size(); left > 0;) {
+    std::size_t piece = std::min<std::size_t>(left, 201);
+    if (left - piece == 1) --piece;  // leave a slash and one byte, never a slash alone
+    folder += "/" + std::string(piece - 1, 'd');
+    left -= piece;
+  }
+  std::filesystem::create_directories(folder);
+  const std::string file = folder + "/" + base;
+  ASSERT_EQ(file.size(), kLongestPath);
+  std::filesystem::copy_file(ProgramFile(), file);
+  std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+  const std::string module = profile().module_name(file);
+  EXPECT_TRUE(Failed(RunProgram({.input = "abc\n", .command = CommandFor(file)}),
+                     "EInOutError", kInvalidNumber, nullptr, &module));
 }
 
 // Where the program cannot read /proc/self (here /proc is hidden in a mount

@@ -3,7 +3,8 @@
 // then once for every request with exactly that one failing, and with
 // interrupted, short and broken requests that must change nothing.
 //
-// Usage: arrays_faults PROGRAM SHIM [gtest flags]
+// Usage: arrays_faults PROGRAM SHIM AS_WRITTEN [gtest flags]
+// AS_WRITTEN is the program as written (target arrays_as_written).
 
 #include <signal.h>
 
@@ -11,10 +12,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -26,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/calls.h"
 #include "tests/support/child.h"
 #include "tests/support/dialogue.h"
 #include "tests/support/expect.h"
@@ -36,11 +36,9 @@ namespace {
 
 std::string program_path;
 std::string shim_path;
-// The folder the program's debug information names its sources relative to.
-std::string source_dir;
-// The program with a line table: the program itself, or a copy of it built
-// with -g (tests/faults/CMakeLists.txt).
-std::string lines_path;
+// The program as written (target arrays_as_written), which names the
+// functions that read their return point.
+std::string as_written_path;
 
 constexpr std::size_t kBlock = 128;  // the program's stream buffer size
 
@@ -224,9 +222,8 @@ class FaultTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    ASSERT_FALSE(program_path.empty() || shim_path.empty() || source_dir.empty() ||
-                 lines_path.empty())
-        << "usage: arrays_faults PROGRAM SHIM SOURCE_DIR PROGRAM_WITH_LINE_TABLE";
+    ASSERT_FALSE(program_path.empty() || shim_path.empty() || as_written_path.empty())
+        << "usage: arrays_faults PROGRAM SHIM AS_WRITTEN";
   }
 
   // Runs the program on `input`, a regular file, with the shim and the given
@@ -378,6 +375,20 @@ TEST_F(FaultTest, EveryReadRequestFailingInTurnEndsTheRunWithItsReport) {
       EXPECT_GT(reads[n].result, 0);
     }
   }
+}
+
+// A failed read request delivers no byte, whatever the buffer still holds
+// from the request before it. With one byte a request, the first brings the
+// blank line's end and the second fails while the dimension is read: the
+// number's take ends there, and the skip of the rest of its line makes new
+// requests, for "5" and its line end, before the check ends the run.
+TEST_F(FaultTest, AFailedReadRequestDeliversNoByte) {
+  const Outcome run = Run({"SHORT_READ=1", "READ_FAIL=2"}, "\n5\n1\n7\n1\n\n");
+  EXPECT_EQ(run.status, 1);
+  ExpectReport(run.err, "I/O error 5.");
+  std::vector<long> results;
+  for (const Request& r : run.Of('R')) results.push_back(r.result);
+  EXPECT_EQ(results, (std::vector<long>{1, -1, 1, 1}));
 }
 
 // The output of one console operation, cut into the appends that make it: the
@@ -576,92 +587,43 @@ std::uint32_t ReportedAddress(const std::string& err) {
                 : 0;
 }
 
-// What a command prints on its standard output.
-std::string OutputOf(const std::vector<std::string>& command) {
-  return support::Run({.command = command}).out;
-}
-
-// The link-time address at which the program file's image begins: a reported
-// address is counted from there.
-std::uint64_t ImageStart(const std::string& program) {
-  std::istringstream lines(OutputOf({"readelf", "-lW", program}));
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream words(line);
-    std::string type, offset, vaddr;
-    if (words >> type >> offset >> vaddr && type == "LOAD") {
-      return std::stoull(vaddr, nullptr, 16);
-    }
-  }
-  return 0;
-}
-
-// The address and the bytes of a program file's .text section.
-std::string TextSection(const std::string& program, const support::TempDir& dir) {
-  std::istringstream lines(OutputOf({"readelf", "-SW", program}));
-  std::string line, address;
-  while (std::getline(lines, line)) {
-    std::istringstream words(line.substr(line.find(']') + 1));
-    std::string name, type;
-    if (words >> name >> type >> address && name == ".text") break;
-    address.clear();
-  }
-  const std::string bytes = dir.path() + "/text";
-  support::Run({.command = {"objcopy", "-O", "binary", "--only-section=.text", program, bytes}});
-  return address + ":" + support::ReadWholeFile(bytes);
-}
-
-// The source line of each call whose return point is one of `addresses` (so
-// the call instruction ends just before it), as "file:line", by the build's
-// own line table; the innermost line, where calls were inlined. One run of
-// addr2line for all: it starts slowly, reading the whole line table.
-std::vector<std::string> CallsAt(const std::string& program,
-                                 const std::vector<std::uint64_t>& addresses) {
-  std::vector<std::string> command = {"addr2line", "-a", "-i", "-e", program};
-  for (const std::uint64_t address : addresses) {
-    char hex[32];
-    std::snprintf(hex, sizeof hex, "0x%llx",
-                  static_cast<unsigned long long>(address - 1));
-    command.push_back(hex);
-  }
-  // Each address is followed by its line and the lines it was inlined into.
-  std::vector<std::string> calls;
-  std::istringstream lines(OutputOf(command));
-  std::string line;
-  bool first = false;
-  while (std::getline(lines, line)) {
-    if (line.starts_with("0x")) {
-      first = true;
-    } else if (first) {
-      calls.push_back(line.substr(0, line.find(' ')));
-      first = false;
-    }
-  }
-  return calls;
-}
-
-// The text of source line "file:line"; a relative file name is one in the
-// source directory.
-std::string SourceLine(const std::string& where) {
-  const std::size_t colon = where.rfind(':');
-  if (colon == std::string::npos) return "";
-  std::ifstream file(std::filesystem::path(source_dir) / where.substr(0, colon));
-  const long number = std::atol(where.c_str() + colon + 1);
-  std::string line;
-  for (long n = 0; n < number && std::getline(file, line); ++n) {
-  }
-  return line;
-}
-
 // Every call of a console operation reports one failure address, whatever
-// path the run took to it, and two calls never share one. Each dialogue
-// below takes other paths through the stages (no element, one, two in
-// either order, equal neighbours, generated ones; the final wait at end of
-// input or on an Enter), and every read request and every write request of
-// each fails in turn, with stdout on a file (128-byte blocks) and on a
-// character device (a request per operation, and one-byte reads, so that
-// every reading operation makes requests of its own).
+// path the run took to it, and two calls never share one: the addresses
+// reported are exactly the return points of the program's calls of the
+// console operations, as the program's disassembly has them, and each
+// operation reports the failures of one kind of request, the kind it makes.
+// Each dialogue below takes other paths through the stages (no element, one,
+// two in either order, equal neighbours, generated ones; the final wait at
+// end of input or on an Enter), and every read request and every write
+// request of each fails in turn, with stdout on a file (128-byte blocks) and
+// on a character device (a request per operation, and one-byte reads, so
+// that every reading operation makes requests of its own).
 TEST_F(FaultTest, EachOperationCallReportsOneAddress) {
+  // The console operations are the functions in console:: that read their
+  // return point, which the program as written tells.
+  const support::ProgramCalls program = support::ReadCalls(program_path);
+  const support::ProgramCalls as_written = support::ReadCalls(as_written_path);
+  for (const support::ProgramCalls* read : {&program, &as_written}) {
+    if (!read->applies) SKIP_NOT_APPLICABLE(read->why_not);
+    ASSERT_TRUE(read->Read()) << read->why_not;
+  }
+  std::set<std::string> operations;
+  for (const std::string& reader : support::ReturnPointReaders(as_written)) {
+    if (reader.starts_with("console::")) operations.insert(reader);
+  }
+  ASSERT_FALSE(operations.empty())
+      << "no console operation of " << as_written_path << " reads its return point";
+  const auto calls_of_operations = [&](const support::ProgramCalls& read) {
+    std::map<std::uint64_t, const support::Call*> found;  // by return point
+    for (const support::Call& call : read.calls) {
+      if (!call.jump && operations.contains(call.callee)) found.emplace(call.return_point, &call);
+    }
+    return found;
+  };
+  const auto operation_calls = calls_of_operations(program);
+  EXPECT_EQ(operation_calls.size(), calls_of_operations(as_written).size())
+      << "the program makes its console operations in other calls than the program as written";
+
   const std::string dialogues[] = {
       "0\n1\n1\n",       "1\n1\n7\n1\n",
       "2\n1\n1\n2\n1\n", "2\n1\n2\n1\n1\n",
@@ -669,7 +631,7 @@ TEST_F(FaultTest, EachOperationCallReportsOneAddress) {
       "4\n1\n7\n7\n7\n7\n2\n",
       "3\n2\n2\n",
   };
-  std::map<std::uint32_t, char> addresses;  // and the kind of request failed
+  std::map<std::uint32_t, std::set<char>> reported;  // the kinds of request failed
   for (const std::string& dialogue : dialogues) {
     for (const char* final_line : {"", "\n"}) {
       const std::string input = dialogue + final_line;
@@ -694,54 +656,31 @@ TEST_F(FaultTest, EachOperationCallReportsOneAddress) {
             const Outcome run = Run(settings, input, to_device);
             ASSERT_EQ(run.status, 1) << run.err;
             ExpectReport(run.err, "I/O error 5.");
-            addresses.emplace(ReportedAddress(run.err), kind);
+            reported[ReportedAddress(run.err)].insert(kind);
           }
         }
       }
     }
   }
 
-  // Map each address back to its call in the source, by the line table of
-  // the program or of its copy with -g, whose instructions must then be the
-  // program's, at the same addresses.
-  if (lines_path != program_path) {
-    const support::TempDir dir;
-    const std::string text = TextSection(program_path, dir);
-    ASSERT_GT(text.size(), 1000u) << "no .text section read from " << program_path;
-    ASSERT_TRUE(text == TextSection(lines_path, dir))
-        << lines_path << ", built with -g for its line table, has other instructions than "
-        << program_path;
+  std::map<std::string, std::set<char>> kinds_of_operation;
+  for (const auto& [address, kinds] : reported) {
+    const auto call = operation_calls.find(address);
+    if (call == operation_calls.end()) {
+      ADD_FAILURE() << "address " << std::hex << address
+                    << " reported, the return point of no call of a console operation";
+      continue;
+    }
+    kinds_of_operation[call->second->callee].insert(kinds.begin(), kinds.end());
   }
-  const std::uint64_t start = ImageStart(program_path);
-  std::vector<std::uint64_t> in_image;
-  for (const auto& [address, kind] : addresses) in_image.push_back(start + address);
-  const std::vector<std::string> calls = CallsAt(lines_path, in_image);
-  ASSERT_EQ(calls.size(), addresses.size()) << "addr2line answered otherwise";
-  std::map<std::string, std::set<std::uint32_t>> by_call;
-  auto call = calls.begin();
-  for (const auto& [address, kind] : addresses) {
-    const std::string& where = *call++;
-    SCOPED_TRACE(where);
-    ASSERT_NE(where.find(".cpp:"), std::string::npos)
-        << "no line for address " << address << " in " << lines_path;
-    const std::string line = SourceLine(where);
-    const bool read_call = line.find("ReadInteger(") != std::string::npos ||
-                           line.find("WaitForEnter(") != std::string::npos;
-    const bool write_call = line.find("WritePrompt(") != std::string::npos ||
-                            line.find("WriteLabelled(") != std::string::npos ||
-                            line.find("WriteLabelledEach(") != std::string::npos ||
-                            line.find("WriteCaption(") != std::string::npos ||
-                            line.find("WriteHeldOutput(") != std::string::npos;
-    EXPECT_TRUE(kind == 'R' ? read_call : write_call) << line;
-    by_call[where].insert(address);
+  for (const auto& [return_point, call] : operation_calls) {
+    EXPECT_TRUE(reported.contains(static_cast<std::uint32_t>(return_point)))
+        << "no run reported the call of " << call->callee << " in " << call->caller
+        << ", which returns to " << std::hex << return_point;
   }
-  for (const auto& [where, found] : by_call) {
-    EXPECT_EQ(found.size(), 1u) << where << " reports several addresses";
+  for (const auto& [operation, kinds] : kinds_of_operation) {
+    EXPECT_EQ(kinds.size(), 1u) << operation << " reports failed reads and failed writes";
   }
-  // The dialogues reach all 20 operation calls of the program: three
-  // prompts, four reads, seven labelled lines, four captions, the wait and
-  // the last send.
-  EXPECT_EQ(by_call.size(), 20u);
 }
 
 }  // namespace
@@ -750,11 +689,10 @@ int main(int argc, char** argv) {
   support::PrepareToStartChildren();
   ::testing::InitGoogleTest(&argc, argv);
   support::RecordSkipsFor("faults");
-  if (argc >= 5) {
+  if (argc >= 4) {
     program_path = argv[1];
     shim_path = argv[2];
-    source_dir = argv[3];
-    lines_path = argv[4];
+    as_written_path = argv[3];
   }
   return RUN_ALL_TESTS();
 }
