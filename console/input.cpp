@@ -21,9 +21,8 @@ constexpr unsigned char kCR = 0x0D, kLF = 0x0A;
 //   | look-behind, 16 | carry room, 16 | a request's bytes, up to 128 | look-ahead, 16 |
 //                                      ^ kRequestStart   filled, at the most ^
 //
-// A token cut by a request's end moves to the carry room's end, before the next
-// request's bytes. The decimal reader may read the 16 bytes before a token and the 16
-// past those delivered: what they hold makes no difference.
+// A token cut by a request's end moves to the carry room's end, before the next request's
+// bytes. The decimal reader may read 16 bytes before a token and past those delivered.
 constexpr std::size_t kCarryRoom = 16, kRequestStart = kDecimalLookBehind + kCarryRoom;
 
 struct InputStream {

@@ -33,9 +33,8 @@ void FillArray(std::int32_t* elements, std::int32_t count) {
     const std::int32_t size = std::min(count - first, kStretch);
     for (std::int32_t i = first; i < first + size; ++i) {
       Reseed(platform::ClockSeed());
-      const std::uint32_t value = Draw(kGeneratedBound);
-      elements[i] = static_cast<std::int32_t>(value);
-      ++tally.counts[value];
+      elements[i] = static_cast<std::int32_t>(Draw(kGeneratedBound));
+      ++tally.counts[elements[i]];
     }
     WriteLabelledEach(kPrompt, elements + first, size);
   }

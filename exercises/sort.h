@@ -10,9 +10,8 @@ namespace exercises {
 
 void SortIntegers(std::int32_t* elements, std::int32_t count);
 
-/// The count of each value 0..kTallyBound - 1 of an array of such values, taken while
-/// they were made, and the array. Every sort takes the tally away; one given that array
-/// and count, unchanged since, writes the values out from the counts.
+/// The count of each value 0..kTallyBound - 1 of an array of them, taken as they were made, and
+/// the array. Every sort takes it away; one of that array and count, unchanged since, uses it.
 inline constexpr std::uint32_t kTallyBound = 10000;
 struct Tally {
   const std::int32_t* elements;
