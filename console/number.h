@@ -34,7 +34,7 @@ inline constexpr std::size_t kDecimalLookAhead = 16, kDecimalLookBehind = 16;
 
 /// The common token, a sign and up to 15 decimal digits ending before `end` with a blank
 /// (a byte 0..32), within the limits: stores its value, gives its end or nullptr; `at` < `end`.
-/// With ReadNumber's line end and joined tokens, against a byte at a time: saves 45.6 % typed.
+/// Against a byte at a time: saves 40.6 % typed; the LF and joined tokens (input.cpp): 7.2 %.
 inline const unsigned char* ConvertDecimalAhead(const unsigned char* at, const unsigned char* end,
                                                 std::int32_t& value) noexcept {
   const bool negative = *at == '-';

@@ -30,7 +30,7 @@ namespace detail {
 // size; the rest of a line that filled the block moves down in kLongestLine
 // bytes, whatever its size, from as far as the room's end.
 inline constexpr std::size_t kLongestLine = kLongestMessage + kDecimalLineRoom;
-inline constexpr std::size_t kLineMove = 48;
+inline constexpr std::size_t kLineMove = 48;  // against the line's size: 8.0 % typed, 20.8 % gen.
 
 struct OutputStream {
   bool open;
