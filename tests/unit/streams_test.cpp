@@ -136,7 +136,7 @@ TEST_F(Streams, ListingsKeepTheStreamRules) {
   // length and the ends of the range, with values of four digits among them.
   std::vector<std::int32_t> close;
   for (std::int32_t i = 0; i < 60; ++i) close.push_back(-20500 + i * 700 + i % 3);
-  for (const std::int32_t base : {99990000, INT32_MIN, INT32_MAX - 20000}) {
+  for (const std::int32_t base : {99990000, INT32_MIN, INT32_MAX - 20020}) {
     for (std::int32_t i = 0; i < 12; ++i) close.push_back(base + i * 1820 - (i == 6));
   }
   close.push_back(9500);
