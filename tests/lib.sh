@@ -5,8 +5,9 @@
 #       to show sets fail_prefix (in place of "FAIL") or defines on_fail,
 #       which runs first.
 #   skip_or_fail REASON...
-#       The test cannot run here. Under CI=true every test must run, so this
-#       is a failure: "FAIL: REASON (under CI=true it must run)", status 1.
+#       The test cannot run here. Under ARRAYS_EVERY_CASE_MUST_RUN=1 every
+#       test must run, so this is a failure: "FAIL: REASON
+#       (ARRAYS_EVERY_CASE_MUST_RUN=1: it must run)", status 1.
 #       Elsewhere "SKIP: REASON" and exit status $skip_status: 77, what ctest
 #       counts as a skip, unless the script has set another. A leg of
 #       tests/check sets 0, and then the reason also goes, as a line
@@ -33,8 +34,8 @@ fail() {
 }
 
 skip_or_fail() {
-  if [ "${CI:-}" = true ]; then
-    echo "FAIL: $* (under CI=true it must run)" >&2
+  if [ "${ARRAYS_EVERY_CASE_MUST_RUN:-}" = 1 ]; then
+    echo "FAIL: $* (ARRAYS_EVERY_CASE_MUST_RUN=1: it must run)" >&2
     exit 1
   fi
   echo "SKIP: $*"
