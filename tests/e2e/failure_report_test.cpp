@@ -172,6 +172,13 @@ TEST_F(FailureReport, TheSizeTestAndTheBlockRequestReportTheirOwnCalls) {
                      kRangeCheck, &range_check));
   EXPECT_NE(block_request, size_test);
   EXPECT_EQ(range_check, size_test) << "the size test is one call, with one address";
+  // Each address is matched to its call by the callee's name, from the
+  // program's symbols: a stripped program, as a package installs it, has
+  // none to match by.
+  if (ToolOutput({"objdump", "-t", ProgramFile()}).find("\nno symbols\n") !=
+      std::string::npos) {
+    SKIP_NOT_APPLICABLE("the program is stripped: no symbols name the calls");
+  }
 
   const std::optional<std::uint64_t> start =
       ImageStart(ToolOutput({"objdump", "-p", ProgramFile()}));
