@@ -272,19 +272,27 @@ TEST_F(StreamsTraced, TerminalGetsOneRequestPerOperation) {
   Check({"terminal", Stdout::kPty, CompletedInput(), OnePerOperation(), true});
 }
 
-// Whether a line of `strace -f` output, "PID call(...) = RESULT", is of the
-// program's one thread alone: a futex wake that woke nobody,
-// "futex(ADDRESS, FUTEX_WAKE_PRIVATE, COUNT) = 0" (or FUTEX_WAKE). The C++
-// runtime's start-up makes one in some releases; with no other thread there
-// is nobody for it to wake. A second thread shows itself otherwise: its
-// clone, clone3, fork or vfork, a futex wait of either thread (a call left
-// "<unfinished ...>" among them), a wake that woke one, or a line of another
-// PID. `pid` is the program's, the first line's.
-bool OfOneThread(std::string_view line, std::string_view pid) {
+// What a line of `strace -f` output, "PID call(...) = RESULT" (the PID
+// padded with blanks to a width), says of process `pid`, or "" where it is
+// of another.
+std::string_view Of(std::string_view line, std::string_view pid) {
   if (!line.starts_with(pid) || line.size() <= pid.size() || line[pid.size()] != ' ') {
-    return false;
+    return "";
   }
-  const std::string_view call = line.substr(pid.size() + 1);
+  const std::size_t call = line.find_first_not_of(' ', pid.size());
+  return call == std::string_view::npos ? "" : line.substr(call);
+}
+
+// Whether a line of `strace -f` output is of the program's one thread alone:
+// a futex wake that woke nobody, "futex(ADDRESS, FUTEX_WAKE_PRIVATE, COUNT)
+// = 0" (or FUTEX_WAKE). The C++ runtime's start-up makes one in some
+// releases; with no other thread there is nobody for it to wake. A second
+// thread shows itself otherwise: its clone, clone3, fork or vfork, a futex
+// wait of either thread (a call left "<unfinished ...>" among them), a wake
+// that woke one, or a line of another PID. `pid` is the program's, the
+// first line's.
+bool OfOneThread(std::string_view line, std::string_view pid) {
+  const std::string_view call = Of(line, pid);
   return call.starts_with("futex(") && call.ends_with(") = 0") &&
          (call.find(", FUTEX_WAKE, ") != std::string_view::npos ||
           call.find(", FUTEX_WAKE_PRIVATE, ") != std::string_view::npos);
@@ -297,6 +305,7 @@ TEST(StraceLines, OnlyAWakeThatWokeNobodyIsOfOneThread) {
   } cases[] = {
       {"4242 futex(0x7f3a1c2d8a4c, FUTEX_WAKE_PRIVATE, 2147483647) = 0", true},
       {"4242 futex(0x7f3a1c2d8a4c, FUTEX_WAKE, 1) = 0", true},
+      {"4242  futex(0x7f3a1c2d8a4c, FUTEX_WAKE_PRIVATE, 2147483647) = 0", true},
       {"4242 futex(0x7f3a1c2d8a4c, FUTEX_WAKE_PRIVATE, 1) = 1", false},
       {"4242 futex(0x7f3a1c2d8a4c, FUTEX_WAIT_PRIVATE, 2, NULL) = 0", false},
       {"4242 futex(0x7f3a1c2d8a4c, FUTEX_WAIT_BITSET_PRIVATE|FUTEX_CLOCK_REALTIME, 0, "
@@ -341,13 +350,13 @@ TEST_F(StreamsTraced, OneThreadSeenByStrace) {
   // The trace ends with the program's exit, so strace did follow it; every
   // line before that must be of the program's one thread.
   const std::string trace = ReadWholeFile(trace_file);
-  const std::string pid = trace.substr(0, trace.find(' '));
+  const std::string pid = trace.substr(0, trace.find_first_not_of("0123456789"));
   std::istringstream lines(trace);
   std::string line;
   std::vector<std::string> others;
   bool exited = false;
   while (std::getline(lines, line)) {
-    if (line == pid + " +++ exited with 0 +++") {
+    if (!pid.empty() && Of(line, pid) == "+++ exited with 0 +++") {
       exited = true;
     } else if (!OfOneThread(line, pid)) {
       others.push_back(line);
