@@ -106,6 +106,9 @@ echo "building the binary packages again in $two, without the tests (log: $log)"
 (cd "$two" && umask 007 && TZ=XYZ-9 LC_ALL=C.UTF-8 DEB_BUILD_OPTIONS="nocheck parallel=$jobs" \
   dpkg-buildpackage -us -uc -b -Pnocheck) >"$log" 2>&1 ||
   { tail -n 80 "$log" >&2; fail "the second dpkg-buildpackage failed (log: $log)"; }
+# Without the tests, GoogleTest is not even looked for.
+[ ! -e "$two/obj-$(dpkg-architecture -q DEB_HOST_GNU_TYPE)/tests" ] ||
+  fail "the build with DEB_BUILD_OPTIONS=nocheck configured the tests"
 for deb in $debs; do
   cmp "$scratch/one/$deb" "$scratch/elsewhere/a/$deb" ||
     fail "$deb differs between the two builds"
