@@ -10,8 +10,22 @@
 
 include(GNUInstallDirs)
 
-set(ARRAYS_PACKAGE_MAINTAINER "The arrays authors <arrays@example.org>"
-    CACHE STRING "Maintainer field of the Debian package: Name <address>")
+# The Maintainer field of the Debian package: ARRAYS_PACKAGE_MAINTAINER where
+# set, and otherwise the line "Maintainer: Name <address>" of AUTHORS, where
+# the project keeps it (a placeholder there).
+set(ARRAYS_PACKAGE_MAINTAINER "" CACHE STRING
+    "Maintainer field of the Debian package, Name <address> (empty: the one in AUTHORS)")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/AUTHORS)
+file(STRINGS ${PROJECT_SOURCE_DIR}/AUTHORS arrays_maintainer
+     REGEX "^Maintainer: [^<]+ <[^>]+@[^>]+>$" LIMIT_COUNT 1)
+if(NOT arrays_maintainer)
+  message(FATAL_ERROR "AUTHORS has no line 'Maintainer: Name <address>'")
+endif()
+string(REGEX REPLACE "^Maintainer: " "" arrays_maintainer "${arrays_maintainer}")
+if(ARRAYS_PACKAGE_MAINTAINER)
+  set(arrays_maintainer "${ARRAYS_PACKAGE_MAINTAINER}")
+endif()
 
 set(arrays_docs_dir ${CMAKE_CURRENT_BINARY_DIR}/docs)
 
@@ -173,7 +187,7 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "the array after deleting one element. Its dialogue is in Russian, in code\n"
   "page 866 with CR LF line ends: on a UTF-8 terminal, run it under\n"
   "luit -encoding CP866 (package luit).")
-set(CPACK_PACKAGE_CONTACT "${ARRAYS_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_CONTACT "${arrays_maintainer}")
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
@@ -187,7 +201,7 @@ else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ARRAYS_PACKAGE_MAINTAINER}")
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${arrays_maintainer}")
   set(CPACK_DEBIAN_PACKAGE_SECTION misc)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # Its dialogue is unreadable on a UTF-8 terminal without luit.

@@ -5,8 +5,9 @@
 #       to show sets fail_prefix (in place of "FAIL") or defines on_fail,
 #       which runs first.
 #   skip_or_fail REASON...
-#       The test cannot run here. Under CI=true every test must run, so this
-#       is a failure: "FAIL: REASON (under CI=true it must run)", status 1.
+#       The test cannot run here. Under ARRAYS_EVERY_CASE_MUST_RUN=1 every
+#       test must run, so this is a failure: "FAIL: REASON
+#       (ARRAYS_EVERY_CASE_MUST_RUN=1: it must run)", status 1.
 #       Elsewhere "SKIP: REASON" and exit status $skip_status: 77, what ctest
 #       counts as a skip, unless the script has set another. A leg of
 #       tests/check sets 0, and then the reason also goes, as a line
@@ -17,9 +18,9 @@
 #   not_applicable REASON...
 #       The test does not apply to what it was given (a program for a
 #       processor whose code it cannot read): no machine could run it, so
-#       it is skipped under CI=true too. "SKIP: does not apply: REASON",
-#       a line for the file ARRAYS_SKIPS names, and exit status 77. A
-#       shell test's SKIP_RETURN_CODE in ctest is 77.
+#       it is skipped under ARRAYS_EVERY_CASE_MUST_RUN=1 too. "SKIP: does
+#       not apply: REASON", a line for the file ARRAYS_SKIPS names, and
+#       exit status 77. A shell test's SKIP_RETURN_CODE in ctest is 77.
 #   need TOOL...
 #       skip_or_fail unless every TOOL is on PATH.
 #   same_bytes WANT GOT WHAT
@@ -39,8 +40,8 @@ fail() {
 }
 
 skip_or_fail() {
-  if [ "${CI:-}" = true ]; then
-    echo "FAIL: $* (under CI=true it must run)" >&2
+  if [ "${ARRAYS_EVERY_CASE_MUST_RUN:-}" = 1 ]; then
+    echo "FAIL: $* (ARRAYS_EVERY_CASE_MUST_RUN=1: it must run)" >&2
     exit 1
   fi
   echo "SKIP: $*"

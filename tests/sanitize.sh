@@ -21,9 +21,9 @@
 # Left out here: the tests that run the program under a memory limit
 # (RLIMIT_AS, RLIMIT_DATA), since AddressSanitizer cannot reserve its shadow
 # memory there, and the tests whose work does not change with a sanitizer:
-# the check of the other build types and the build without GoogleTest, which
-# build plain copies of their own, and the Debian package, which packs the
-# files. They run in the plain build. Their names match SANITIZE_EXCLUDE.
+# the check of the other build types, the build without GoogleTest and the
+# source package, which build plain copies of their own, and the Debian
+# package, which packs the files. They run in the plain build. Their names match SANITIZE_EXCLUDE.
 # The tests
 # that run the program under strace (names matching SANITIZE_PTRACE) run in a
 # second pass without leak detection, which cannot work under ptrace.
@@ -34,7 +34,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build-sanitize}
 jobs=${ARRAYS_JOBS:-$(nproc 2>/dev/null || echo 2)}
 time_factor=${ARRAYS_TEST_TIME_FACTOR:-4}
-exclude=${SANITIZE_EXCLUDE:-'^e2e\.FailureReport\.(StorageTheSystemRefusesIsOutOfMemory|TheSizeTestAndTheBlockRequestReportTheirOwnCalls|EveryRunUnderAMemoryLimitEndsWithItsReportOrItsNormalEnd|ASortWithNoRoomToCountStillSorts)$|^call_sites\.build_types$|^install\.(without_gtest|deb_package|deb_reproducible)$'}
+exclude=${SANITIZE_EXCLUDE:-'^e2e\.FailureReport\.(StorageTheSystemRefusesIsOutOfMemory|TheSizeTestAndTheBlockRequestReportTheirOwnCalls|EveryRunUnderAMemoryLimitEndsWithItsReportOrItsNormalEnd|ASortWithNoRoomToCountStillSorts)$|^call_sites\.build_types$|^install\.(without_gtest|deb_package|deb_reproducible|source_package)$'}
 ptrace=${SANITIZE_PTRACE:-'[Ss]trace'}
 
 sanitizers=address,undefined

@@ -35,10 +35,11 @@
 # second such start in a row fails the case as wine's failure.
 #
 # Without the cross compilers, wine or a ru_RU.UTF-8 locale the leg is
-# skipped and the script exits 0, unless CI=true, where a skipped leg is a
-# failure. Where ARRAYS_LEG_NOTES names a file (tests/check sets it), the
-# script adds the lines for the summary there: which arrays.exe it ran and
-# why, each part's outcome, or why it was skipped.
+# skipped and the script exits 0, unless ARRAYS_EVERY_CASE_MUST_RUN=1, where
+# a skipped leg is a failure. Where ARRAYS_LEG_NOTES names a file
+# (tests/check sets it), the script adds the lines for the summary there:
+# which arrays.exe it ran and why, each part's outcome, or why it was
+# skipped.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)

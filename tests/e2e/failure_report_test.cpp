@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -95,6 +96,14 @@ TEST_F(FailureReport, StorageTheSystemRefusesIsOutOfMemory) {
   EXPECT_BYTES(run.out, Dialogue().DimensionPrompt().bytes());
 }
 
+// The output of a tool run on the program file, or "" where it failed.
+std::string ToolOutput(std::vector<std::string> command) {
+  const RunResult run =
+      support::Child({.command = std::move(command), .timeout = std::chrono::seconds(60)})
+          .Finish();
+  return run.exit_code == 0 && run.signal == 0 ? run.out : "";
+}
+
 // The size test and the block request are two calls, each with its own
 // return point. 536870909 elements fail the size test, as the array past the
 // signed range, 2^29, does; 536870908 (the largest block the size test
@@ -122,6 +131,13 @@ TEST_F(FailureReport, TheSizeTestAndTheBlockRequestReportTheirOwnCalls) {
                      kRangeCheck, &range_check));
   EXPECT_NE(block_request, size_test);
   EXPECT_EQ(range_check, size_test) << "the size test is one call, with one address";
+  // Each address is matched to its call by the callee's name, from the
+  // program's symbols: a stripped program, as a package installs it, has
+  // none to match by.
+  if (ToolOutput({"objdump", "-t", ProgramFile()}).find("\nno symbols\n") !=
+      std::string::npos) {
+    SKIP_NOT_APPLICABLE("the program is stripped: no symbols name the calls");
+  }
 
   const support::ProgramCalls program = support::ReadCalls(ProgramFile());
   if (!program.applies) SKIP_NOT_APPLICABLE(program.why_not);

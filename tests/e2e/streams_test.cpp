@@ -272,9 +272,64 @@ TEST_F(StreamsTraced, TerminalGetsOneRequestPerOperation) {
   Check({"terminal", Stdout::kPty, CompletedInput(), OnePerOperation(), true});
 }
 
+// What a line of `strace -f` output, "PID call(...) = RESULT" (the PID
+// padded with blanks to a width), says of process `pid`, or "" where it is
+// of another.
+std::string_view Of(std::string_view line, std::string_view pid) {
+  if (!line.starts_with(pid) || line.size() <= pid.size() || line[pid.size()] != ' ') {
+    return "";
+  }
+  const std::size_t call = line.find_first_not_of(' ', pid.size());
+  return call == std::string_view::npos ? "" : line.substr(call);
+}
+
+// Whether a line of `strace -f` output is of the program's one thread alone:
+// a futex wake that woke nobody, "futex(ADDRESS, FUTEX_WAKE_PRIVATE, COUNT)
+// = 0" (or FUTEX_WAKE). The C++ runtime's start-up makes one in some
+// releases; with no other thread there is nobody for it to wake. A second
+// thread shows itself otherwise: its clone, clone3, fork or vfork, a futex
+// wait of either thread (a call left "<unfinished ...>" among them), a wake
+// that woke one, or a line of another PID. `pid` is the program's, the
+// first line's.
+bool OfOneThread(std::string_view line, std::string_view pid) {
+  const std::string_view call = Of(line, pid);
+  return call.starts_with("futex(") && call.ends_with(") = 0") &&
+         (call.find(", FUTEX_WAKE, ") != std::string_view::npos ||
+          call.find(", FUTEX_WAKE_PRIVATE, ") != std::string_view::npos);
+}
+
+TEST(StraceLines, OnlyAWakeThatWokeNobodyIsOfOneThread) {
+  const struct {
+    std::string_view line;
+    bool of_one_thread;
+  } cases[] = {
+      {"4242 futex(0x7f3a1c2d8a4c, FUTEX_WAKE_PRIVATE, 2147483647) = 0", true},
+      {"4242 futex(0x7f3a1c2d8a4c, FUTEX_WAKE, 1) = 0", true},
+      {"4242  futex(0x7f3a1c2d8a4c, FUTEX_WAKE_PRIVATE, 2147483647) = 0", true},
+      {"4242 futex(0x7f3a1c2d8a4c, FUTEX_WAKE_PRIVATE, 1) = 1", false},
+      {"4242 futex(0x7f3a1c2d8a4c, FUTEX_WAIT_PRIVATE, 2, NULL) = 0", false},
+      {"4242 futex(0x7f3a1c2d8a4c, FUTEX_WAIT_BITSET_PRIVATE|FUTEX_CLOCK_REALTIME, 0, "
+       "NULL, FUTEX_BITSET_MATCH_ANY) = -1 EAGAIN (Resource temporarily unavailable)",
+       false},
+      {"4242 futex(0x7f3a1c2d8a4c, FUTEX_WAKE_OP_PRIVATE, 1, 1, 0x7f3a1c2d8a48, "
+       "FUTEX_OP_SET<<28|0<<12|FUTEX_OP_CMP_GT<<24|0x1) = 0", false},
+      {"4242 futex(0x7f3a1c2d8a4c, FUTEX_WAKE_PRIVATE, 2147483647 <unfinished ...>", false},
+      {"4243 futex(0x7f3a1c2d8a4c, FUTEX_WAKE_PRIVATE, 2147483647) = 0", false},
+      {"42420 futex(0x7f3a1c2d8a4c, FUTEX_WAKE_PRIVATE, 2147483647) = 0", false},
+      {"4242 clone3({flags=CLONE_VM|CLONE_FS|CLONE_FILES|CLONE_SIGHAND|CLONE_THREAD, "
+       "exit_signal=0, stack=0x7f3a1b5ff000, stack_size=0x7fff00}, 88) = 4243", false},
+      {"4242 clone(child_stack=NULL, flags=CLONE_CHILD_CLEARTID|CLONE_CHILD_SETTID|SIGCHLD, "
+       "child_tidptr=0x7f3a1c5e6a10) = 4243", false},
+      {"4242 membarrier(MEMBARRIER_CMD_QUERY, 0) = 0x1fb", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(OfOneThread(c.line, "4242"), c.of_one_thread) << c.line;
+  }
+}
+
 // The program runs on one thread: a long run to a pipe, 200,000 generated
 // elements and some 20 MB of listings, starts no thread or process and
-// never waits on or wakes another.
+// never waits on or wakes another (OfOneThread).
 TEST_F(StreamsTraced, OneThreadSeenByStrace) {
   if (!profile().process_is_the_program) {
     SKIP_NOT_APPLICABLE("--profile=" << profile().name << ": the loader runs threads of "
@@ -292,22 +347,23 @@ TEST_F(StreamsTraced, OneThreadSeenByStrace) {
                                     .timeout = std::chrono::seconds(120)});
   EXPECT_TRUE(Completed(run));
   EXPECT_GT(run.out.size(), std::size_t{20000000});
+  // The trace ends with the program's exit, so strace did follow it; every
+  // line before that must be of the program's one thread.
   const std::string trace = ReadWholeFile(trace_file);
-  // The trace ends with the program's exit, so strace did follow it; any
-  // line before that is one of those calls.
+  const std::string pid = trace.substr(0, trace.find_first_not_of("0123456789"));
   std::istringstream lines(trace);
   std::string line;
-  std::vector<std::string> calls;
+  std::vector<std::string> others;
   bool exited = false;
   while (std::getline(lines, line)) {
-    if (line.find("+++ exited with 0 +++") != std::string::npos) {
+    if (!pid.empty() && Of(line, pid) == "+++ exited with 0 +++") {
       exited = true;
-    } else {
-      calls.push_back(line);
+    } else if (!OfOneThread(line, pid)) {
+      others.push_back(line);
     }
   }
   EXPECT_TRUE(exited) << "strace did not see the program exit:\n" << trace;
-  EXPECT_TRUE(calls.empty()) << "calls of another thread's making:\n" << trace;
+  EXPECT_TRUE(others.empty()) << "calls of another thread's making:\n" << trace;
 }
 
 }  // namespace

@@ -1,19 +1,20 @@
 #!/bin/sh
 # The Debian package is the same, byte for byte, from any checkout: two
-# copies of the source tree, in folders of different names and depths, each
-# configured, built and packed in its own build/ the README's way, at
-# different times and without SOURCE_DATE_EPOCH, give the same .deb, whose
-# time stamps are all the date of the changelog's latest entry. The first
-# copy is configured where dpkg-shlibdeps and file are missing, as on a
-# machine that gets them after configuring: configuring says so in one line,
-# and packing, where they are there, still takes the dependencies from
-# dpkg-shlibdeps. With SOURCE_DATE_EPOCH set when packing, the time stamps
-# are that.
+# copies of the source tree (without its build folders, whatever their
+# names), in folders of different names and depths, each configured, built
+# and packed in its own build/ the README's way, at different times and
+# without SOURCE_DATE_EPOCH, give the same .deb, whose time stamps are all
+# the date of the changelog's latest entry. The first copy is configured
+# where dpkg-shlibdeps and file are missing, as on a machine that gets them
+# after configuring: configuring says so in one line, and packing, where
+# they are there, still takes the dependencies from dpkg-shlibdeps. With
+# SOURCE_DATE_EPOCH set when packing, the time stamps are that.
 # Usage: deb_reproducible.sh CMAKE CPACK GENERATOR CXX_COMPILER SOURCE_DIR SCRATCH_DIR
 set -eu
 cmake=$1 cpack=$2 generator=$3 cxx=$4 source=$5 scratch=$6
 . "$(dirname "$0")/dialogue.sh"
 . "$(dirname "$0")/hide_tools.sh"
+. "$(dirname "$0")/sources.sh"
 need dpkg-deb tar date gzip file dpkg-shlibdeps
 unset SOURCE_DATE_EPOCH
 # Two processors, as ctest was told, or one where ARRAYS_JOBS says so.
@@ -24,23 +25,11 @@ rm -rf "$scratch" && mkdir -p "$scratch"
 hidden=$scratch/bin
 path_without "$hidden" dpkg-shlibdeps file
 
-# checkout DIR: a copy of the source tree in DIR, without its build folders
-# and its repository.
-checkout() {
-  mkdir -p "$1"
-  for entry in "$source"/* "$source"/.[!.]*; do
-    case ${entry##*/} in
-      build* | .git | '.[!.]*') ;;
-      *) cp -R "$entry" "$1"/ ;;
-    esac
-  done
-}
-
 # pack CHECKOUT [CONFIGURE_PATH]: configures CHECKOUT/build (on
 # CONFIGURE_PATH alone, where given), builds it and packs it with the
 # package target, and sets `deb` to the one package in CHECKOUT/build.
 pack() {
-  checkout "$1"
+  copy_sources "$source" "$1"
   log=$1/pack.log
   (
     cd "$1"

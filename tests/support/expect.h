@@ -38,10 +38,10 @@ inline testing::AssertionResult SameBytes(const char* actual_expr,
 //  - SKIP_NOT_APPLICABLE: the case does not apply to this build or to the
 //    platform the program runs on (a sanitizer's runtime that cannot start
 //    under a memory limit; a loader that owns the console). No machine could
-//    run it there, so it is skipped under CI=true too.
+//    run it there, so it is skipped under ARRAYS_EVERY_CASE_MUST_RUN=1 too.
 //  - REQUIRE_FACILITY: the case applies, but this machine lacks something it
-//    needs. Skipped with what is missing; under CI=true, where every case
-//    must run, it fails instead.
+//    needs. Skipped with what is missing; under ARRAYS_EVERY_CASE_MUST_RUN=1,
+//    where every case must run, it fails instead.
 //
 // Both are for a case's body or SetUp (they return from the function). No
 // case calls GTEST_SKIP itself.
@@ -59,7 +59,8 @@ inline constexpr std::string_view kMachineLacks = "this machine lacks it: ";
   if (const std::string& arrays_why_missing = ::support::WhyMissing(facility); \
       arrays_why_missing.empty()) {                                             \
   } else if (::support::EveryCaseMustRun())                                     \
-    GTEST_FAIL() << arrays_why_missing << " (under CI=true every case must run)"; \
+    GTEST_FAIL() << arrays_why_missing                                          \
+                 << " (ARRAYS_EVERY_CASE_MUST_RUN=1: every case must run)";     \
   else                                                                          \
     GTEST_SKIP() << ::support::kMachineLacks << arrays_why_missing
 

@@ -133,8 +133,8 @@ const std::string& WhyMissing(Facility facility) {
 }
 
 bool EveryCaseMustRun() {
-  const char* ci = std::getenv("CI");
-  return ci != nullptr && std::string_view(ci) == "true";
+  const char* must = std::getenv("ARRAYS_EVERY_CASE_MUST_RUN");
+  return must != nullptr && std::string_view(must) == "1";
 }
 
 const char* LauncherPath() { return ARRAYS_LAUNCH_PATH; }

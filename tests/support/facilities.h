@@ -1,8 +1,9 @@
 #pragma once
 /// What a case may need that a machine may not give, found out once per
 /// process by trying it, and the one rule for a case that cannot have it:
-/// it is skipped with the reason, except under CI=true, where every case
-/// must run and it fails with the reason (REQUIRE_FACILITY in expect.h).
+/// it is skipped with the reason, except under ARRAYS_EVERY_CASE_MUST_RUN=1,
+/// where every case must run and it fails with the reason (REQUIRE_FACILITY
+/// in expect.h).
 
 #include <string>
 
@@ -26,7 +27,8 @@ enum class Facility {
 /// for each facility tries it; later calls give the same answer.
 const std::string& WhyMissing(Facility facility);
 
-/// Whether every case must run: CI=true in the environment.
+/// Whether every case must run: ARRAYS_EVERY_CASE_MUST_RUN=1 in the
+/// environment (tests/check sets it under CI=true).
 bool EveryCaseMustRun();
 
 /// The launcher's path (tests/support/launch.cpp), built beside the suites.
