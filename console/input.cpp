@@ -125,7 +125,7 @@ std::int32_t ReadTokenValue() noexcept {
 // are joined to that request's and read again; any other line is read byte by byte.
 // Where the joining request fails, the token ends at the bytes held, as a take after
 // them would have ended it, and the line skip asks again.
-[[gnu::noinline]] std::int32_t JoinOrReadByteByByte() noexcept {
+std::int32_t JoinOrReadByteByByte() noexcept {
   bool cut = input.next < input.filled && input.filled - input.next <= kCarryRoom;
   for (std::size_t at = input.next; cut && at < input.filled; ++at) {
     cut = !IsBlank(input.buffer[at]);
