@@ -34,7 +34,8 @@ ARRAYS_SINGLE_COPY std::int32_t* RequestBlock(std::int32_t dimension) {
     failures::SignalFailure(failures::FailureKind::kOutOfMemory,
                             ARRAYS_RETURN_POINT());
   }
-  // Large pages: 3 % of the generated run's time at 10^7, 270 ns (bench/run.sh).
+  // Large pages, against none: save 4.7 % generated, cost 0.0 % typed of the processor time
+  // at 10^7, 270 ns (bench/run.sh --devices, 492553e).
   const auto bytes = static_cast<std::size_t>(dimension) * kElementSize;
   if (bytes >= kLargeBlock) platform::PreferLargePages(block, bytes);
   return static_cast<std::int32_t*>(block);

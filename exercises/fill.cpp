@@ -28,7 +28,8 @@ void FillArray(std::int32_t* elements, std::int32_t count) {
   }
   tally = {elements, count, {}};
   // A stretch drawn, then echoed in one call: the same lines and requests.
-  // Against a WriteLabelled a draw: 9 % of the generated run's instructions at 10^6.
+  // Against a WriteLabelled a draw: saves 19.4 % generated, 0.0 % typed at 10^6
+  // (bench/run.sh --devices, 492553e).
   for (std::int32_t first = 0; first < count; first += kStretch) {
     const std::int32_t size = std::min(count - first, kStretch);
     for (std::int32_t i = first; i < first + size; ++i) {

@@ -18,6 +18,8 @@ void SortAscending(std::int32_t* elements, std::int32_t count) {
 }
 
 void SortDescending(std::int32_t* elements, std::int32_t count) {
+  // Against sorting again: saves 11.1 % typed, 21.4 % generated at 10^6
+  // (bench/run.sh --devices, 492553e).
   // The run hands over the ascending result, which needs only reversing.
   if (!std::is_sorted(elements, elements + count)) {
     SortIntegers(elements, count);

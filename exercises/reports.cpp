@@ -10,7 +10,8 @@ namespace {
 
 // Index of the first element that `pick` keeps from every other: the value
 // in a pass the compiler makes many elements wide, then its first place.
-// Against one pass keeping the place: 4 % of the generated run's instructions at 10^6.
+// Against one pass keeping the place: saves 5.8 % generated, 1.4 % typed at 10^6
+// (bench/run.sh --devices, 492553e).
 template <typename Pick>
 std::int32_t FindExtreme(const std::int32_t* elements, std::int32_t count, Pick pick) {
   std::int32_t extreme = elements[0];

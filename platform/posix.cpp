@@ -105,7 +105,8 @@ void WriteStandardError(const char* bytes, std::size_t size) noexcept {
 
 std::uint32_t ClockSeed() noexcept {
   // The generated fill reseeds before every element.
-  // Against the monotonic clock: 7 % of the generated run's instructions at 10^6.
+  // Against the monotonic clock: saves 10.0 % generated, 0.0 % typed at 10^6
+  // (bench/run.sh --devices, 492553e).
 #if defined(__x86_64__) || defined(__i386__)
   if (invariant_tsc) return static_cast<std::uint32_t>(__rdtsc());
 #endif
